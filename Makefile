@@ -1,0 +1,36 @@
+# Entry points. Each installs what is missing, configures, builds, then runs.
+BUILD ?= build
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: play test bench deps configure build clean format
+
+deps:
+	@bash scripts/deps.sh
+
+configure: deps
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) $(if $(GENERATOR),-G Ninja,) -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	@bash scripts/play.sh $(BUILD)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@if [ ! -f $(BUILD)/bench-release/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD)/bench-release $(if $(GENERATOR),-G Ninja,) -DCMAKE_BUILD_TYPE=Release; fi
+	@cmake --build $(BUILD)/bench-release -j $(JOBS) --target broadside_bench
+	@mkdir -p $(BUILD)/bench
+	@$(BUILD)/bench-release/bench/broadside_bench --benchmark_out=$(BUILD)/bench/results.json --benchmark_out_format=json
+	@echo "Benchmark results written to $(BUILD)/bench/results.json"
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,51 @@
+#include "engine/core/component.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+// A copy takes the settings of its original but none of its engine state.
+Component::Component(const Component& other)
+    : Tracked(other),
+      hideInInspector(other.hideInInspector),
+      typeName_(other.typeName_),
+      clone_(other.clone_),
+      enabled_(other.enabled_) {}
+
+Transform& Component::transform() const { return owner_->transform(); }
+Engine& Component::engine() const { return owner_->engine(); }
+const std::string& Component::name() const { return owner_->name(); }
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (owner_) owner_->engine().enabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed_;
+}
+
+RoutineHandle Component::startRoutine(Routine routine) {
+  return engine().scheduler().start(*this, std::move(routine));
+}
+void Component::stopRoutine(const RoutineHandle& handle) { engine().scheduler().stop(handle); }
+void Component::stopAllRoutines() { engine().scheduler().stopAllOf(*this); }
+
+void Component::invokeRepeating(std::string name, std::function<void()> call, float delay,
+                                float period) {
+  engine().scheduler().addInvoke(*this, std::move(name), std::move(call), delay, period);
+}
+void Component::invoke(std::string name, std::function<void()> call, float delay) {
+  engine().scheduler().addInvoke(*this, std::move(name), std::move(call), delay, 0);
+}
+void Component::cancelInvoke(std::string_view name) {
+  engine().scheduler().cancelInvoke(*this, name);
+}
+void Component::cancelInvokes() { engine().scheduler().cancelInvokesOf(*this); }
+bool Component::isInvoking(std::string_view name) const {
+  return engine().scheduler().isInvoking(*this, name);
+}
+
+}  // namespace engine

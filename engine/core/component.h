@@ -1,0 +1,108 @@
+#pragma once
+// The base of every component: a piece of behaviour or data on a scene object.
+//
+// The engine calls the virtual moments below; see engine/README.md for when.
+// Components are copied with their object (copy constructors copy settings);
+// the engine-side state of the base is never copied.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/message.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Transform;
+class Routine;
+class RoutineHandle;
+struct Collision;  // engine/core/contact.h
+class Collider;
+
+class Component : public Tracked {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  SceneObject& object() const { return *owner_; }
+  Transform& transform() const;
+  Engine& engine() const;
+  // Name of the object the component sits on.
+  const std::string& name() const;
+  // The simple class name, without namespaces ("CoroutineHandler").
+  const std::string& typeName() const { return *typeName_; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+  bool isDestroyed() const { return destroyQueued_ || destroyed_; }
+
+  // Routines hosted by this component end with its object's deactivation or
+  // destruction.
+  RoutineHandle startRoutine(Routine routine);
+  void stopRoutine(const RoutineHandle& handle);
+  void stopAllRoutines();
+
+  // Repeating calls by name, in game time: the first after `delay`, then every
+  // `period` (once only when `period` is not above 0).
+  void invokeRepeating(std::string name, std::function<void()> call, float delay, float period);
+  void invoke(std::string name, std::function<void()> call, float delay);
+  void cancelInvoke(std::string_view name);
+  void cancelInvokes();
+  bool isInvoking(std::string_view name) const;
+
+  // Handles an engine message; returns whether it answered. Derived classes
+  // answer their own names and pass the rest to their base.
+  virtual bool receiveMessage(std::string_view message, const MessageArg& arg) { return false; }
+
+  // Editor-only hint: hidden from inspectors and debug overlays.
+  bool hideInInspector = false;
+
+ protected:
+  Component(const Component& other);
+  Component& operator=(const Component&) = delete;
+
+  // Moments, in the order the engine may call them.
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onFirstFrame() {}
+  virtual void onPhysicsStep() {}
+  virtual void onFrame() {}
+  virtual void onLateFrame() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+  // Contact moments (the physics layer calls these).
+  virtual void onCollisionBegin(const Collision& collision) {}
+  virtual void onCollisionContinue(const Collision& collision) {}
+  virtual void onCollisionEnd(const Collision& collision) {}
+  virtual void onTriggerBegin(Collider& other) {}
+  virtual void onTriggerContinue(Collider& other) {}
+  virtual void onTriggerEnd(Collider& other) {}
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  friend class Lifecycle;
+  friend class ContactDispatch;
+
+  using CloneFn = std::unique_ptr<Component> (*)(const Component&);
+
+  SceneObject* owner_ = nullptr;
+  const std::string* typeName_ = nullptr;
+  CloneFn clone_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool enableCalled_ = false;  // onEnable ran without a matching onDisable
+  bool started_ = false;
+  bool destroyQueued_ = false;
+  bool destroyed_ = false;
+  size_t engineIndex_ = 0;  // position in the engine's component list
+};
+
+}  // namespace engine

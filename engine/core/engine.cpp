@@ -1,0 +1,471 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+#include "engine/store/memory_store.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+
+// Calls `fn` on `object` and then on its descendants, parent first.
+template <class Fn>
+void forSubtree(SceneObject& object, Fn&& fn) {
+  fn(object);
+  // Copy: a callback may re-parent children.
+  std::vector<Transform*> children = object.transform().children();
+  for (Transform* child : children) forSubtree(child->object(), fn);
+}
+}  // namespace
+
+Engine::Engine()
+    : scheduler_(time_),
+      scenes_(std::make_unique<Scenes>(*this)),
+      store_(std::make_unique<MemoryStore>()),
+      previous_(g_current) {
+  g_current = this;
+}
+
+Engine::~Engine() {
+  // Objects go first: their destruction moments may still use the systems.
+  for (auto& object : objects_)
+    if (object && !object->transform().parent()) destroyNow(*object);
+  objects_.clear();
+  components_.clear();
+  systems_.clear();
+  g_current = previous_;
+}
+
+Engine& Engine::current() {
+  if (!g_current) {
+    log::error("No engine exists; one is made so that the caller can go on");
+    static Engine fallback;
+  }
+  return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+KeyValueStore& Engine::store() { return *store_; }
+void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
+  if (store) store_ = std::move(store);
+}
+
+void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
+  systems_.push_back(std::move(system));
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject* Engine::createObject(std::string name, Transform* parent) {
+  auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+  SceneObject* o = object.get();
+  o->engineIndex_ = objects_.size();
+  objects_.push_back(std::move(object));
+  if (parent) {
+    o->transform_.parent_ = parent;
+    parent->children_.push_back(&o->transform_);
+    o->activeInHierarchy_ = parent->object().activeInHierarchy_;
+  }
+  return o;
+}
+
+void Engine::componentAdded(Component& c) {
+  c.engineIndex_ = components_.size();
+  components_.push_back(&c);
+  if (buildingScene())
+    pendingCreation_.push_back(&c);
+  else if (c.owner_->activeInHierarchy_)
+    createAndEnable(c);
+}
+
+void Engine::createAndEnable(Component& c) {
+  if (c.destroyed_) return;
+  if (!c.created_) {
+    c.created_ = true;
+    c.onCreate();
+  }
+  if (c.enabled_ && !c.enableCalled_ && !c.destroyed_ && c.owner_->activeInHierarchy_) {
+    c.enableCalled_ = true;
+    c.onEnable();
+  }
+}
+
+void Engine::activationChanged(SceneObject& object) {
+  Transform* parent = object.transform().parent();
+  refreshActivation(object, parent ? parent->object().activeInHierarchy_ : true);
+}
+
+void Engine::refreshActivation(SceneObject& o, bool parentActive) {
+  bool now = parentActive && o.activeSelf_;
+  if (now == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = now;
+  // Index loops: a moment may add components to this very object.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (now) {
+      if (!buildingScene()) createAndEnable(c);
+    } else {
+      if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.onDisable();
+      }
+      scheduler_.stopRoutinesOf(c);
+    }
+    if (o.activeInHierarchy_ != now) return;  // a moment switched it back
+  }
+  std::vector<Transform*> children = o.transform_.children();
+  for (Transform* child : children) refreshActivation(child->object(), now);
+}
+
+void Engine::enabledChanged(Component& c) {
+  if (!c.owner_->activeInHierarchy_ || buildingScene() || c.destroyed_) return;
+  if (c.enabled_) {
+    createAndEnable(c);
+  } else if (c.enableCalled_) {
+    c.enableCalled_ = false;
+    c.onDisable();
+  }
+}
+
+SceneObject* Engine::cloneHierarchy(const SceneObject& source, Transform* parent,
+                                    std::vector<std::pair<uint64_t, Tracked*>>& map,
+                                    std::vector<SceneObject*>& created) {
+  SceneObject* copy = createObject(source.name_, nullptr);
+  copy->tag_ = source.tag_;
+  copy->layer_ = source.layer_;
+  copy->activeSelf_ = source.activeSelf_;
+  copy->transform_.localPosition_ = source.transform_.localPosition_;
+  copy->transform_.localRotation_ = source.transform_.localRotation_;
+  copy->transform_.localScale_ = source.transform_.localScale_;
+  if (parent) {
+    copy->transform_.parent_ = parent;
+    parent->children_.push_back(&copy->transform_);
+  }
+  copy->activeInHierarchy_ =
+      copy->activeSelf_ && (parent ? parent->object().activeInHierarchy_ : true);
+  map.emplace_back(source.serial(), copy);
+  created.push_back(copy);
+  for (const auto& c : source.components_) {
+    if (c->isDestroyed()) continue;
+    if (!c->clone_) {
+      log::warning("A " + c->typeName() + " cannot be copied; the copy of \"" + source.name_ +
+                   "\" goes without it");
+      continue;
+    }
+    std::unique_ptr<Component> cc = c->clone_(*c);
+    cc->owner_ = copy;
+    map.emplace_back(c->serial(), cc.get());
+    copy->components_.push_back(std::move(cc));
+  }
+  for (Transform* child : source.transform_.children_)
+    cloneHierarchy(child->object(), &copy->transform_, map, created);
+  return copy;
+}
+
+SceneObject* Engine::copyObject(const SceneObject& source, Transform* parent) {
+  std::vector<std::pair<uint64_t, Tracked*>> map;
+  std::vector<SceneObject*> created;
+  SceneObject* copy;
+  {
+    RefCopyRecorder recorder;
+    copy = cloneHierarchy(source, parent, map, created);
+    std::unordered_map<uint64_t, Tracked*> bySerial(map.begin(), map.end());
+    for (RefBase* ref : recorder.refs()) {
+      auto it = bySerial.find(ref->serial());
+      if (it != bySerial.end()) ref->retarget(it->second);
+    }
+  }
+  // The copies come to life only now that their references are in place.
+  for (SceneObject* object : created)
+    for (size_t i = 0; i < object->components_.size(); ++i) componentAdded(*object->components_[i]);
+  return copy;
+}
+
+SceneObject* Engine::copyObject(const SceneObject& source, Vector3 position, Quaternion rotation,
+                                Transform* parent) {
+  std::vector<std::pair<uint64_t, Tracked*>> map;
+  std::vector<SceneObject*> created;
+  SceneObject* copy;
+  {
+    RefCopyRecorder recorder;
+    copy = cloneHierarchy(source, parent, map, created);
+    copy->transform_.setPositionAndRotation(position, rotation);
+    std::unordered_map<uint64_t, Tracked*> bySerial(map.begin(), map.end());
+    for (RefBase* ref : recorder.refs()) {
+      auto it = bySerial.find(ref->serial());
+      if (it != bySerial.end()) ref->retarget(it->second);
+    }
+  }
+  for (SceneObject* object : created)
+    for (size_t i = 0; i < object->components_.size(); ++i) componentAdded(*object->components_[i]);
+  return copy;
+}
+
+void Engine::destroy(SceneObject* object, float delay) {
+  if (!object || object->destroyQueued_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({RefBase(object), false, time_.time() + delay});
+    return;
+  }
+  forSubtree(*object, [](SceneObject& o) { o.destroyQueued_ = true; });
+  destroyQueue_.push_back({RefBase(object), false});
+}
+
+void Engine::destroy(Component* component, float delay) {
+  if (!component || component->isDestroyed()) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({RefBase(component), true, time_.time() + delay});
+    return;
+  }
+  component->destroyQueued_ = true;
+  destroyQueue_.push_back({RefBase(component), true});
+}
+
+void Engine::keepAcrossScenes(SceneObject* object) {
+  if (!object) return;
+  object->transform().root().object().sceneHandle_ = 0;
+}
+
+void Engine::destroyNow(SceneObject& object) {
+  std::vector<SceneObject*> subtree;
+  forSubtree(object, [&](SceneObject& o) {
+    o.destroyQueued_ = true;
+    subtree.push_back(&o);
+  });
+  for (SceneObject* o : subtree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.onDisable();
+      }
+    }
+  for (SceneObject* o : subtree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.destroyed_) continue;
+      scheduler_.stopAllOf(c);
+      c.destroyQueued_ = true;
+      if (c.created_) c.onDestroy();
+      c.destroyed_ = true;
+      for (auto& system : systems_) system->componentDestroyed(c);
+    }
+  object.transform_.detachFromParent();
+  // Children before parents, so no transform outlives its parent's list.
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) freeObject(**it);
+}
+
+void Engine::freeObject(SceneObject& o) {
+  for (auto& c : o.components_) components_[c->engineIndex_] = nullptr;
+  o.transform_.children_.clear();
+  o.transform_.parent_ = nullptr;
+  size_t index = o.engineIndex_;
+  objects_[index].reset();
+  needsCompaction_ = true;
+}
+
+void Engine::destroyComponentNow(Component& c) {
+  if (c.destroyed_) return;
+  if (c.enableCalled_) {
+    c.enableCalled_ = false;
+    c.onDisable();
+  }
+  scheduler_.stopAllOf(c);
+  if (c.created_) c.onDestroy();
+  c.destroyed_ = true;
+  for (auto& system : systems_) system->componentDestroyed(c);
+  components_[c.engineIndex_] = nullptr;
+  auto& list = c.owner_->components_;
+  list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
+  needsCompaction_ = true;
+}
+
+void Engine::compact() {
+  if (!needsCompaction_) return;
+  needsCompaction_ = false;
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                    components_.end());
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineIndex_ = i;
+}
+
+std::vector<SceneObject*> Engine::allObjects() const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (o && !o->destroyQueued_) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findObjectsWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+  size_t slash = name.find('/');
+  std::string_view first = name.substr(0, slash);
+  for (const auto& o : objects_) {
+    if (!o || !o->activeInHierarchy_ || o->destroyQueued_ || o->name_ != first) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (o->transform_.parent_) continue;
+    Transform* t = o->transform_.find(name.substr(slash + 1));
+    if (t && t->object().activeInHierarchy_) return &t->object();
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::advanceFrame(float dt) {
+  if (!(dt >= 0)) dt = 0;
+  inFrame_ = true;
+  ++time_.frameCount_;
+  time_.unscaledDeltaTime_ = dt;
+  time_.deltaTime_ = dt * time_.timeScale_;
+  time_.realTime_ += dt;
+  time_.gameTime_ += time_.deltaTime_;
+
+  for (auto& system : systems_) system->beforeFrame();
+  runFirstFrameSteps();
+  runPhysicsSteps();
+  runFirstFrameSteps();  // components that came to life during the physics steps
+
+  size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->onFrame();
+  }
+
+  scheduler_.runRoutinePoint(physicsRanThisFrame_);
+
+  count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) c->onLateFrame();
+  }
+  for (auto& system : systems_) system->afterLateFrame();
+  for (auto& system : systems_) system->draw();
+
+  runFrameEnd();
+  inFrame_ = false;
+}
+
+void Engine::runFirstFrameSteps() {
+  size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      c->onFirstFrame();
+    }
+  }
+}
+
+void Engine::runPhysicsSteps() {
+  physicsRanThisFrame_ = false;
+  time_.physicsAccumulator_ += time_.deltaTime_;
+  const double step = time_.fixedDeltaTime_;
+  while (time_.physicsAccumulator_ + 1e-6 >= step) {
+    time_.physicsAccumulator_ -= step;
+    time_.inPhysicsStep_ = true;
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+      Component* c = components_[i];
+      if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
+    }
+    for (auto& system : systems_) system->physicsStep(time_.fixedDeltaTime_);
+    ++time_.physicsStepCount_;
+    physicsRanThisFrame_ = true;
+    scheduler_.afterPhysicsStep();
+    time_.inPhysicsStep_ = false;
+  }
+  if (time_.physicsAccumulator_ < 0) time_.physicsAccumulator_ = 0;
+}
+
+void Engine::runFrameEnd() {
+  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+    if (time_.time() + 1e-6 >= it->due) {
+      Tracked* t = it->target.tracked();
+      if (t && it->isComponent)
+        destroy(static_cast<Component*>(t));
+      else if (t)
+        destroy(static_cast<SceneObject*>(t));
+      it = delayedDestroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Destruction moments may queue more destruction; run until none is left.
+  while (!destroyQueue_.empty()) {
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (const auto& entry : queue) {
+      Tracked* t = entry.target.tracked();
+      if (!t) continue;
+      if (entry.isComponent)
+        destroyComponentNow(*static_cast<Component*>(t));
+      else
+        destroyNow(*static_cast<SceneObject*>(t));
+    }
+  }
+  for (auto& system : systems_) system->endOfFrame();
+  compact();
+  scenes_->switchIfDue();
+  compact();
+}
+
+void Engine::advanceFrames(int count, float dt) {
+  for (int i = 0; i < count; ++i) advanceFrame(dt);
+}
+
+void Engine::advanceSeconds(double seconds, float dt) {
+  double end = time_.realTime_ + seconds - 1e-9;
+  while (time_.realTime_ < end) advanceFrame(dt);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::endBuild() {
+  if (--buildDepth_ > 0) return;
+  auto pending = std::move(pendingCreation_);
+  pendingCreation_.clear();
+  for (Component* c : pending)
+    if (!c->destroyed_ && c->owner_->activeInHierarchy_) createAndEnable(*c);
+}
+
+void Engine::unloadSceneObjects() {
+  // Repeat: a destruction moment may create objects of the old scene.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<SceneObject*> doomed;
+    for (const auto& o : objects_)
+      if (o && !o->transform_.parent_ && o->sceneHandle_ != 0) doomed.push_back(o.get());
+    if (doomed.empty()) break;
+    for (SceneObject* o : doomed) {
+      Tracked* alive = Tracked::lookup(o->slot(), o->serial());
+      if (alive) destroyNow(*o);
+    }
+    compact();
+  }
+  destroyQueue_.clear();
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return !d.target.tracked(); }),
+                         delayedDestroys_.end());
+}
+
+}  // namespace engine

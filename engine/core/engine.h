@@ -1,0 +1,176 @@
+#pragma once
+// The engine: scene objects, the frame loop, time, routines and scenes.
+//
+// One engine exists at a time (tests make a fresh one each); `Engine::current()`
+// reaches it from static accessors. The order of one frame is written in
+// `advanceFrame` and in engine/README.md.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class KeyValueStore;
+class Scenes;
+
+// A part of the engine that takes part in the frame (physics, audio, input...).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // Order in which systems are called within a phase; lower first.
+  virtual int order() const { return 0; }
+  virtual void beforeFrame() {}
+  // Simulates one fixed step after the components' physics-step updates.
+  virtual void physicsStep(float step) {}
+  virtual void afterLateFrame() {}
+  virtual void draw() {}
+  virtual void endOfFrame() {}
+  // Called before a component or object is freed.
+  virtual void componentDestroyed(Component& component) {}
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static bool exists();
+
+  // --- objects
+  // Creates an active object in the active scene, at the root or under `parent`.
+  SceneObject* createObject(std::string name = "New Object", Transform* parent = nullptr);
+  // Copies `source` with its whole hierarchy and every component; references
+  // inside the copied hierarchy lead to the copies, others stay.
+  SceneObject* copyObject(const SceneObject& source, Transform* parent = nullptr);
+  SceneObject* copyObject(const SceneObject& source, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+  // Destruction happens at the end of the frame, or `delay` seconds of game
+  // time later.
+  void destroy(SceneObject* object, float delay = 0);
+  void destroy(Component* component, float delay = 0);
+  void keepAcrossScenes(SceneObject* object);
+
+  // Live objects in creation order, including inactive ones.
+  std::vector<SceneObject*> allObjects() const;
+  // First component of type T on an object active in the hierarchy, in object
+  // creation order and then component order.
+  template <class T>
+  T* findObjectOfType() const;
+  template <class T>
+  std::vector<T*> findObjectsOfType() const;
+  SceneObject* findWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
+  // An active object by name; a '/' path descends through children.
+  SceneObject* find(std::string_view name) const;
+
+  // --- time and frames
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  // Runs one frame of `dt` real seconds.
+  void advanceFrame(float dt);
+  void advanceFrames(int count, float dt);
+  // Runs frames of `dt` until `seconds` of real time have passed.
+  void advanceSeconds(double seconds, float dt = 1.0f / 60.0f);
+  bool inFrame() const { return inFrame_; }
+
+  // --- parts of the engine
+  Scenes& scenes() { return *scenes_; }
+  KeyValueStore& store();
+  void setStore(std::unique_ptr<KeyValueStore> store);
+  void addSystem(std::unique_ptr<EngineSystem> system);
+  template <class T>
+  T* system() const;
+
+  // --- used by scene objects and components
+  void componentAdded(Component& component);
+  void activationChanged(SceneObject& object);
+  void enabledChanged(Component& component);
+  bool buildingScene() const { return buildDepth_ > 0; }
+
+ private:
+  friend class Scenes;
+
+  void runFirstFrameSteps();
+  void runPhysicsSteps();
+  void runFrameEnd();
+  void destroyNow(SceneObject& object);
+  void destroyComponentNow(Component& component);
+  void freeObject(SceneObject& object);
+  void createAndEnable(Component& component);
+  void refreshActivation(SceneObject& object, bool parentActive);
+  void beginBuild() { ++buildDepth_; }
+  void endBuild();
+  void unloadSceneObjects();
+  SceneObject* cloneHierarchy(const SceneObject& source, Transform* parent,
+                              std::vector<std::pair<uint64_t, Tracked*>>& map,
+                              std::vector<SceneObject*>& created);
+  void compact();
+
+  struct DelayedDestroy {
+    RefBase target;
+    bool isComponent;
+    double due;
+  };
+
+  Time time_;
+  Scheduler scheduler_;
+  std::unique_ptr<Scenes> scenes_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> components_;  // creation order; null once freed
+  struct QueuedDestroy {
+    RefBase target;
+    bool isComponent;
+  };
+  std::vector<QueuedDestroy> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Component*> pendingCreation_;  // added during a scene build
+  int buildDepth_ = 0;
+  bool inFrame_ = false;
+  bool physicsRanThisFrame_ = false;
+  bool needsCompaction_ = false;
+  Engine* previous_ = nullptr;
+};
+
+template <class T>
+T* Engine::findObjectOfType() const {
+  for (const auto& object : objects_) {
+    if (!object->activeInHierarchy() || object->isDestroyed()) continue;
+    if (T* found = object->getComponent<T>()) return found;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType() const {
+  std::vector<T*> out;
+  for (const auto& object : objects_) {
+    if (!object->activeInHierarchy() || object->isDestroyed()) continue;
+    auto found = object->getComponents<T>();
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+template <class T>
+T* Engine::system() const {
+  for (const auto& s : systems_)
+    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+  return nullptr;
+}
+
+}  // namespace engine

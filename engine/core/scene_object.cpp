@@ -1,0 +1,67 @@
+#include "engine/core/scene_object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <typeindex>
+
+#include "engine/core/engine.h"
+#include "engine/core/scenes.h"
+
+namespace engine {
+
+const std::string& simpleTypeName(const std::type_info& type) {
+  static std::map<std::type_index, std::string> names;
+  auto it = names.find(type);
+  if (it != names.end()) return it->second;
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string full = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  // Drop template arguments, then namespaces.
+  if (size_t lt = full.find('<'); lt != std::string::npos) full.erase(lt);
+  if (size_t colon = full.rfind("::"); colon != std::string::npos) full.erase(0, colon + 2);
+  return names.emplace(type, full).first->second;
+}
+
+SceneObject::SceneObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {
+  sceneHandle_ = engine.scenes().activeHandle();
+}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::survivesSceneChange() const {
+  const Transform* root = &transform_;
+  while (root->parent()) root = root->parent();
+  return root->object().sceneHandle_ == 0;
+}
+
+void SceneObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  engine_->activationChanged(*this);
+}
+
+Component* SceneObject::attach(std::unique_ptr<Component> component, const std::type_info& type,
+                               Component::CloneFn clone) {
+  Component* c = component.get();
+  c->owner_ = this;
+  c->typeName_ = &simpleTypeName(type);
+  c->clone_ = clone;
+  components_.push_back(std::move(component));
+  engine_->componentAdded(*c);
+  return c;
+}
+
+void SceneObject::sendMessage(std::string_view message, const MessageArg& arg) {
+  // A receiver may add components; those added during the call are not asked.
+  size_t count = components_.size();
+  for (size_t i = 0; i < count && i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c->isDestroyed()) c->receiveMessage(message, arg);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#pragma once
+// A scene object: a named node of the hierarchy that carries components.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class Engine;
+
+// The simple name of a type: no namespaces, no template arguments.
+const std::string& simpleTypeName(const std::type_info& type);
+
+class SceneObject : public Tracked {
+ public:
+  ~SceneObject() override;
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+
+  Engine& engine() const { return *engine_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  // 0 to 31; physics queries select colliders by a mask of layers.
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  // Queued for destruction at the end of the frame, or already gone.
+  bool isDestroyed() const { return destroyQueued_; }
+  // Kept when another scene is loaded.
+  bool survivesSceneChange() const;
+  int sceneHandle() const { return sceneHandle_; }
+
+  // Adds a component; its creation step runs at once when the object is
+  // active (during a scene build: when the build has finished).
+  template <class T, class... Args>
+  T* addComponent(Args&&... args);
+
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  // This object first, then its descendants depth-first in child order.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  // This object first, then each ancestor.
+  template <class T>
+  T* getComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls `message` on every component of this object; nothing happens when
+  // no component answers.
+  void sendMessage(std::string_view message, const MessageArg& arg = {});
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  SceneObject(Engine& engine, std::string name);
+  Component* attach(std::unique_ptr<Component> component, const std::type_info& type,
+                    Component::CloneFn clone);
+
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyQueued_ = false;
+  int sceneHandle_ = 0;
+  size_t engineIndex_ = 0;  // position in the engine's object list
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T* SceneObject::addComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+  Component::CloneFn clone = nullptr;
+  if constexpr (std::is_copy_constructible_v<T>)
+    clone = [](const Component& c) -> std::unique_ptr<Component> {
+      return std::make_unique<T>(static_cast<const T&>(c));
+    };
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  return static_cast<T*>(attach(std::move(component), typeid(T), clone));
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+  for (const auto& c : components_)
+    if (!c->isDestroyed())
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (!c->isDestroyed())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (auto* t = getComponent<T>()) return t;
+  for (Transform* child : transform_.children())
+    if (auto* t = child->object().getComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  out = getComponents<T>();
+  for (Transform* child : transform_.children()) {
+    auto more = child->object().getComponentsInChildren<T>(includeInactive);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (auto* found = t->object().getComponent<T>()) return found;
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+Tracked* trackedOfTransform(const Transform* t) { return t ? &t->object() : nullptr; }
+Transform* transformOfTracked(Tracked* t) {
+  return t ? &static_cast<SceneObject*>(t)->transform() : nullptr;
+}
+
+void Transform::setLocalPosition(Vector3 p) {
+  localPosition_ = p;
+  ++revision_;
+}
+void Transform::setLocalRotation(Quaternion q) {
+  localRotation_ = q.normalized();
+  ++revision_;
+}
+void Transform::setLocalScale(Vector3 s) {
+  localScale_ = s;
+  ++revision_;
+}
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(Vector3 p) {
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void Transform::setRotation(Quaternion q) {
+  setLocalRotation(parent_ ? parent_->rotation().inverse() * q.normalized() : q);
+}
+
+void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::lookAt(Vector3 worldPoint, Vector3 worldUp) {
+  Vector3 d = worldPoint - position();
+  if (d.sqrMagnitude() < 1e-12f) return;
+  setRotation(Quaternion::lookRotation(d, worldUp));
+}
+
+void Transform::translate(Vector3 delta, Space space) {
+  setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::rotate(Vector3 eulerDegrees, Space space) {
+  Quaternion r = Quaternion::euler(eulerDegrees);
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * r);
+  else
+    setRotation(r * rotation());
+}
+
+void Transform::rotateAround(Vector3 point, Vector3 axis, float degrees) {
+  Quaternion r = Quaternion::angleAxis(degrees, axis);
+  setPosition(point + r * (position() - point));
+  setRotation(r * rotation());
+}
+
+Vector3 Transform::transformPoint(Vector3 local) const {
+  Vector3 p = localRotation_ * Vector3::scale(localScale_, local) + localPosition_;
+  return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vector3 Transform::inverseTransformPoint(Vector3 world) const {
+  Vector3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+  Vector3 unrotated = localRotation_.inverse() * (p - localPosition_);
+  auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
+  return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
+          safeDiv(unrotated.z, localScale_.z)};
+}
+
+void Transform::detachFromParent() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_ = nullptr;
+}
+
+void Transform::setParent(Transform* parent, bool keepWorldPose) {
+  if (parent == parent_) return;
+  // Refuse cycles: an object cannot become its own descendant.
+  if (parent && (parent == this || parent->isChildOf(*this))) return;
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+  detachFromParent();
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorldPose) {
+    setPosition(worldPos);
+    setRotation(worldRot);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+    auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
+    setLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                   safeDiv(worldScale.z, ps.z)});
+  }
+  ++revision_;
+  owner_->engine().activationChanged(*owner_);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+  for (const Transform* t = parent_; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+Transform* Transform::child(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : at->children_)
+      if (c->object().name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string_view::npos) break;
+    path = path.substr(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<Transform*>(at);
+}
+
+int Transform::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& s = parent_->children_;
+  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  s.erase(std::remove(s.begin(), s.end(), this), s.end());
+  index = std::clamp(index, 0, static_cast<int>(s.size()));
+  s.insert(s.begin() + index, this);
+}
+
+}  // namespace engine

@@ -1,0 +1,365 @@
+#include "engine/store/sqlite_store.h"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks the file as ours, so a foreign database is not taken for empty progress.
+constexpr int64_t kApplicationId = 0x42525344;  // "BRSD"
+constexpr int64_t kLayoutVersion = 1;
+// STRICT keeps every value's type exactly as written: the text "42" stays text.
+constexpr const char* kCreateTable =
+    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL, "
+    "CHECK (typeof(value) = 'text' OR (typeof(value) = 'integer' AND "
+    "value BETWEEN -2147483648 AND 2147483647))) STRICT, WITHOUT ROWID";
+constexpr const char* kUpsert =
+    "INSERT INTO entries (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+// Lets a copy of the game that is just closing hand the file over; a running
+// one holds it for good, so waiting longer would only stall start-up.
+constexpr int kBusyTimeoutMs = 250;
+// SQLite replays a leftover -wal into whatever main file it finds next to it,
+// so these always move together with the main file.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
+  fs::path result = path;
+  result += std::string(suffix);
+  return result;
+}
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// First column of every row, as text. Only ever given fixed SQL.
+int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+  rows.clear();
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    rows.emplace_back(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
+  }
+  sqlite3_finalize(raw);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int queryInt(sqlite3* db, const char* sql, int64_t& value) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(raw);
+  if (rc == SQLITE_ROW) value = sqlite3_column_int64(raw, 0);
+  sqlite3_finalize(raw);
+  return rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+std::string describe(sqlite3* db, int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "it is in use by another running copy of the game";
+    case SQLITE_READONLY:
+      return "it is read-only";
+  }
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  if (int system = db ? sqlite3_system_errno(db) : 0; system != 0)
+    text += ": " + std::error_code(system, std::generic_category()).message();
+  return text;
+}
+
+bool bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // A null pointer would bind SQL NULL, and an empty view may carry one.
+  const char* data = text.empty() ? "" : text.data();
+  return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
+         SQLITE_OK;
+}
+
+// Renames the file and its companions to "<file>.damaged-<timestamp>[-n]".
+std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
+  const std::string stamp = fmt::format("{:%Y%m%d-%H%M%S}", fmt::localtime(std::time(nullptr)));
+  fs::path target;
+  for (int n = 1;; ++n) {
+    target = withSuffix(file, n == 1 ? ".damaged-" + stamp : fmt::format(".damaged-{}-{}", stamp, n));
+    bool taken = pathExists(target);
+    for (const char* companion : kCompanions) taken = taken || pathExists(withSuffix(target, companion));
+    if (!taken) break;
+    if (n == 1000) {
+      error = "no free name for the moved copy";
+      return std::nullopt;
+    }
+  }
+  std::error_code ec;
+  // Companions first: a main file left behind is only found damaged again.
+  for (const char* companion : kCompanions) {
+    const fs::path from = withSuffix(file, companion);
+    if (!pathExists(from)) continue;
+    fs::rename(from, withSuffix(target, companion), ec);
+    if (ec) {
+      error = fmt::format("{}: {}", from.string(), ec.message());
+      return std::nullopt;
+    }
+  }
+  fs::rename(file, target, ec);
+  if (ec) {
+    error = ec.message();
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace
+
+struct SqliteStore::Attempt {
+  enum class Problem {
+    None,
+    Damaged,     // contents unusable: move aside, start afresh
+    Unreadable,  // cannot be read at all: move aside, start afresh
+    LeaveAlone,  // not ours to replace (in use, read-only, newer, not creatable): no store
+  };
+  std::unique_ptr<SqliteStore> store;
+  Problem problem = Problem::None;
+  std::string reason;
+};
+
+void SqliteStore::CloseDb::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+SqliteStore::SqliteStore(fs::path file, Db db, Statement upsert, MemoryStore cache)
+    : file_(std::move(file)),
+      db_(std::move(db)),
+      upsert_(std::move(upsert)),
+      cache_(std::move(cache)) {}
+
+SqliteStore::~SqliteStore() = default;
+
+SqliteStore::Attempt SqliteStore::attempt(const fs::path& file) {
+  using Problem = Attempt::Problem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  const bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(status))
+    return {nullptr, Problem::Unreadable,
+            fs::is_directory(status) ? "it is a folder, not a file" : "it is not a regular file"};
+
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+                           nullptr);
+  Db db(raw);
+  auto fail = [&](int code) -> Attempt {
+    Problem problem = Problem::LeaveAlone;
+    switch (code & 0xff) {
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+      case SQLITE_FORMAT:
+        problem = Problem::Damaged;
+        break;
+      case SQLITE_IOERR:
+      case SQLITE_CANTOPEN:
+      case SQLITE_PERM:
+      case SQLITE_AUTH:
+        problem = Problem::Unreadable;
+        break;
+    }
+    // Nothing to move aside when it was never there.
+    if (!existed) problem = Problem::LeaveAlone;
+    return {nullptr, problem, describe(db.get(), code)};
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+  // Held for the store's lifetime: one writer per file, and no shared-memory
+  // index, so the WAL works on any file system.
+  rc = sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+
+  std::vector<std::string> rows;
+  if ((rc = queryColumn(db.get(), "PRAGMA quick_check", rows)) != SQLITE_OK) return fail(rc);
+  if (rows.size() != 1 || rows[0] != "ok")
+    return {nullptr, Problem::Damaged,
+            "integrity check failed: " + (rows.empty() ? std::string("no result") : rows[0])};
+  if (sqlite3_db_readonly(db.get(), "main") == 1)
+    return {nullptr, Problem::LeaveAlone, "it is read-only"};
+
+  // Checked before anything is written, so a foreign file is kept exactly as it was.
+  int64_t applicationId = 0;
+  int64_t layoutVersion = 0;
+  int64_t objectCount = 0;
+  if ((rc = queryInt(db.get(), "PRAGMA application_id", applicationId)) != SQLITE_OK ||
+      (rc = queryInt(db.get(), "PRAGMA user_version", layoutVersion)) != SQLITE_OK ||
+      (rc = queryInt(db.get(), "SELECT count(*) FROM sqlite_schema", objectCount)) != SQLITE_OK ||
+      (rc = queryColumn(db.get(),
+                        "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'entries'",
+                        rows)) != SQLITE_OK)
+    return fail(rc);
+  const bool fresh = objectCount == 0 && applicationId == 0 && layoutVersion == 0;
+  if (!fresh) {
+    if (applicationId != kApplicationId)
+      return {nullptr, Problem::Damaged, "it holds some other kind of database"};
+    if (layoutVersion > kLayoutVersion)
+      return {nullptr, Problem::LeaveAlone,
+              fmt::format("it was written by a newer version of the game (layout {})",
+                          layoutVersion)};
+    if (layoutVersion != kLayoutVersion || rows.size() != 1 || rows[0] != kCreateTable)
+      return {nullptr, Problem::Damaged, "its table layout is not the expected one"};
+  }
+
+  // FULL also syncs each commit, so even power loss keeps acknowledged writes.
+  if ((rc = queryColumn(db.get(), "PRAGMA journal_mode = WAL", rows)) != SQLITE_OK ||
+      (rc = sqlite3_exec(db.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) !=
+          SQLITE_OK)
+    return fail(rc);
+  if (fresh) {
+    const std::string create = fmt::format(
+        "BEGIN IMMEDIATE; {}; PRAGMA application_id = {}; PRAGMA user_version = {}; COMMIT",
+        kCreateTable, kApplicationId, kLayoutVersion);
+    if ((rc = sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+      Attempt failed = fail(rc);
+      sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return failed;
+    }
+  }
+
+  sqlite3_stmt* statement = nullptr;
+  if ((rc = sqlite3_prepare_v3(db.get(), kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                               nullptr)) != SQLITE_OK)
+    return fail(rc);
+  Statement upsert(statement);
+
+  if ((rc = sqlite3_prepare_v2(db.get(), "SELECT key, value FROM entries", -1, &statement,
+                               nullptr)) != SQLITE_OK)
+    return fail(rc);
+  Statement select(statement);
+  MemoryStore cache;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    const std::string_view key(keyText ? keyText : "",
+                               static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
+    switch (sqlite3_column_type(select.get(), 1)) {
+      case SQLITE_INTEGER: {
+        const int64_t value = sqlite3_column_int64(select.get(), 1);
+        if (value < INT32_MIN || value > INT32_MAX)
+          return {nullptr, Problem::Damaged, "an integer value is out of range"};
+        cache.setInt(key, static_cast<int32_t>(value));
+        break;
+      }
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+        cache.setString(key, std::string_view(text ? text : "", static_cast<size_t>(
+                                                                  sqlite3_column_bytes(select.get(), 1))));
+        break;
+      }
+      default:
+        return {nullptr, Problem::Damaged, "a value is neither an integer nor text"};
+    }
+  }
+  if (rc != SQLITE_DONE) return fail(rc);
+  select.reset();
+
+  return {std::unique_ptr<SqliteStore>(
+              new SqliteStore(file, std::move(db), std::move(upsert), std::move(cache))),
+          Problem::None, ""};
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, std::string* whyNot) {
+  using Problem = Attempt::Problem;
+  Attempt first = attempt(file);
+  if (first.store) return std::move(first.store);
+  auto refuse = [&](std::string reason) {
+    if (whyNot) *whyNot = std::move(reason);
+    return nullptr;
+  };
+  if (first.problem == Problem::LeaveAlone) return refuse(first.reason);
+
+  const char* state = first.problem == Problem::Damaged ? "damaged" : "unreadable";
+  std::string moveError;
+  const std::optional<fs::path> moved = moveAside(file, moveError);
+  if (!moved)
+    return refuse(fmt::format("it is {} ({}) and could not be moved aside ({})", state,
+                              first.reason, moveError));
+  Attempt fresh = attempt(file);
+  if (!fresh.store)
+    return refuse(fmt::format("it was {} ({}) and was moved to {}; a new file cannot be created ({})",
+                              state, first.reason, moved->string(), fresh.reason));
+  log::error(fmt::format(
+      "Saved progress file {} is {} ({}); it was moved to {} and the game starts with empty "
+      "progress.",
+      file.string(), state, first.reason, moved->string()));
+  return std::move(fresh.store);
+}
+
+bool SqliteStore::hasKey(std::string_view key) const { return cache_.hasKey(key); }
+
+int32_t SqliteStore::getInt(std::string_view key, int32_t defaultValue) const {
+  return cache_.getInt(key, defaultValue);
+}
+
+std::string SqliteStore::getString(std::string_view key, std::string_view defaultValue) const {
+  return cache_.getString(key, defaultValue);
+}
+
+void SqliteStore::setInt(std::string_view key, int32_t value) { put(key, value); }
+
+void SqliteStore::setString(std::string_view key, std::string_view value) {
+  put(key, std::string(value));
+}
+
+void SqliteStore::put(std::string_view key, MemoryStore::Value value) {
+  const MemoryStore::Value* current = cache_.find(key);
+  if (current && *current == value && !unsaved_.contains(key)) return;  // already on disk
+  const bool saved = persist(key, value);
+  // The session goes on with the new value even when the disk refused it.
+  cache_.set(key, std::move(value));
+  if (!saved) {
+    unsaved_.emplace(key);
+    return;
+  }
+  if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+  // The disk took a write again, so values it refused earlier may go through now.
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    if (!persist(*it, *cache_.find(*it))) break;
+    it = unsaved_.erase(it);
+  }
+}
+
+bool SqliteStore::persist(std::string_view key, const MemoryStore::Value& value) {
+  sqlite3_stmt* statement = upsert_.get();
+  bool bound = bindText(statement, 1, key);
+  if (const int32_t* number = std::get_if<int32_t>(&value))
+    bound = bound && sqlite3_bind_int(statement, 2, *number) == SQLITE_OK;
+  else
+    bound = bound && bindText(statement, 2, std::get<std::string>(value));
+  // A lone statement outside a transaction commits, WAL synced, before step returns.
+  const int rc = bound ? sqlite3_step(statement) : sqlite3_errcode(db_.get());
+  const bool saved = rc == SQLITE_DONE;
+  if (!saved)
+    log::error(fmt::format(
+        "Saved progress file {} could not store \"{}\" ({}); the value is kept for this session "
+        "only.",
+        file_.string(), key, describe(db_.get(), rc)));
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return saved;
+}
+
+}  // namespace engine
