@@ -93,6 +93,7 @@ void Engine::createAndEnable(Component& c) {
   }
   if (c.enabled_ && !c.enableCalled_ && !c.destroyed_ && c.owner_->activeInHierarchy_) {
     c.enableCalled_ = true;
+    if (!c.started_) startQueue_.emplace_back(&c);
     c.onEnable();
   }
 }
@@ -367,9 +368,12 @@ void Engine::advanceFrame(float dt) {
 }
 
 void Engine::runFirstFrameSteps() {
-  size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+  if (startQueue_.empty()) return;
+  // Components enabled by a first-frame step wait for the next pass.
+  auto queue = std::move(startQueue_);
+  startQueue_.clear();
+  for (const RefBase& ref : queue) {
+    auto* c = static_cast<Component*>(ref.tracked());
     if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       c->onFirstFrame();

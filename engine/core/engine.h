@@ -139,6 +139,7 @@ class Engine {
   std::vector<QueuedDestroy> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Component*> pendingCreation_;  // added during a scene build
+  std::vector<RefBase> startQueue_;          // enabled, first-frame step still to come
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool physicsRanThisFrame_ = false;

@@ -53,7 +53,11 @@ void write(LogLevel level, std::string_view text, const SceneObject* context) {
 }  // namespace
 
 void dispatchLogLine(const LogLine& line) {
-  if (g_capture) g_capture->lines_.push_back(line);
+  // A capture takes the line instead of the terminal, so tests stay quiet.
+  if (g_capture) {
+    g_capture->lines_.push_back(line);
+    return;
+  }
   if (g_muted) return;
   static const bool tty = isatty(fileno(stderr));
   std::string shown = tty ? log::colorTagsToAnsi(line.text) : log::stripColorTags(line.text);

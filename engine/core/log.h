@@ -31,12 +31,12 @@ std::string stripColorTags(std::string_view text);
 // Replaces colour tags with ANSI escape sequences.
 std::string colorTagsToAnsi(std::string_view text);
 
-// Output goes to stderr unless muted; a capture sees every line either way.
+// Output goes to stderr unless muted or captured.
 void setMuted(bool muted);
 
 }  // namespace log
 
-// Records every line logged while it lives; for tests.
+// Records every line logged while it lives, instead of printing it; for tests.
 void dispatchLogLine(const LogLine& line);
 
 class LogCapture {

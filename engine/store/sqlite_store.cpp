@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -97,9 +98,11 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
   const std::string stamp = fmt::format("{:%Y%m%d-%H%M%S}", fmt::localtime(std::time(nullptr)));
   fs::path target;
   for (int n = 1;; ++n) {
-    target = withSuffix(file, n == 1 ? ".damaged-" + stamp : fmt::format(".damaged-{}-{}", stamp, n));
+    target =
+        withSuffix(file, n == 1 ? ".damaged-" + stamp : fmt::format(".damaged-{}-{}", stamp, n));
     bool taken = pathExists(target);
-    for (const char* companion : kCompanions) taken = taken || pathExists(withSuffix(target, companion));
+    for (const char* companion : kCompanions)
+      taken = taken || pathExists(withSuffix(target, companion));
     if (!taken) break;
     if (n == 1000) {
       error = "no free name for the moved copy";
@@ -162,9 +165,9 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file) {
             fs::is_directory(status) ? "it is a folder, not a file" : "it is not a regular file"};
 
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
   Db db(raw);
   auto fail = [&](int code) -> Attempt {
     Problem problem = Problem::LeaveAlone;
@@ -187,6 +190,10 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file) {
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  // Until the file proves sound, closing must not delete its -wal: that too
+  // is moved aside as found.
+  int keepWal = 1;
+  sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &keepWal);
 
   // Held for the store's lifetime: one writer per file, and no shared-memory
   // index, so the WAL works on any file system.
@@ -217,9 +224,9 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file) {
     if (applicationId != kApplicationId)
       return {nullptr, Problem::Damaged, "it holds some other kind of database"};
     if (layoutVersion > kLayoutVersion)
-      return {nullptr, Problem::LeaveAlone,
-              fmt::format("it was written by a newer version of the game (layout {})",
-                          layoutVersion)};
+      return {
+          nullptr, Problem::LeaveAlone,
+          fmt::format("it was written by a newer version of the game (layout {})", layoutVersion)};
     if (layoutVersion != kLayoutVersion || rows.size() != 1 || rows[0] != kCreateTable)
       return {nullptr, Problem::Damaged, "its table layout is not the expected one"};
   }
@@ -265,8 +272,9 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file) {
       }
       case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
-        cache.setString(key, std::string_view(text ? text : "", static_cast<size_t>(
-                                                                  sqlite3_column_bytes(select.get(), 1))));
+        cache.setString(
+            key, std::string_view(text ? text : "",
+                                  static_cast<size_t>(sqlite3_column_bytes(select.get(), 1))));
         break;
       }
       default:
@@ -275,6 +283,8 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file) {
   }
   if (rc != SQLITE_DONE) return fail(rc);
   select.reset();
+  keepWal = 0;
+  sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &keepWal);
 
   return {std::unique_ptr<SqliteStore>(
               new SqliteStore(file, std::move(db), std::move(upsert), std::move(cache))),
@@ -299,8 +309,9 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, std::string
                               first.reason, moveError));
   Attempt fresh = attempt(file);
   if (!fresh.store)
-    return refuse(fmt::format("it was {} ({}) and was moved to {}; a new file cannot be created ({})",
-                              state, first.reason, moved->string(), fresh.reason));
+    return refuse(
+        fmt::format("it was {} ({}) and was moved to {}; a new file cannot be created ({})", state,
+                    first.reason, moved->string(), fresh.reason));
   log::error(fmt::format(
       "Saved progress file {} is {} ({}); it was moved to {} and the game starts with empty "
       "progress.",

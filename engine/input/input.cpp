@@ -1,0 +1,98 @@
+#include "engine/input/input.h"
+
+#include <array>
+#include <utility>
+
+namespace engine {
+
+namespace {
+constexpr std::pair<std::string_view, Key> kKeyNames[] = {
+    {"Escape", Key::Escape}, {"Space", Key::Space}, {"Enter", Key::Enter}, {"Tab", Key::Tab},
+    {"Backspace", Key::Backspace}, {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up},
+    {"Down", Key::Down}, {"A", Key::A}, {"B", Key::B}, {"C", Key::C}, {"D", Key::D},
+    {"E", Key::E}, {"F", Key::F}, {"G", Key::G}, {"H", Key::H}, {"I", Key::I}, {"J", Key::J},
+    {"K", Key::K}, {"L", Key::L}, {"M", Key::M}, {"N", Key::N}, {"O", Key::O}, {"P", Key::P},
+    {"Q", Key::Q}, {"R", Key::R}, {"S", Key::S}, {"T", Key::T}, {"U", Key::U}, {"V", Key::V},
+    {"W", Key::W}, {"X", Key::X}, {"Y", Key::Y}, {"Z", Key::Z}, {"0", Key::Num0},
+    {"1", Key::Num1}, {"2", Key::Num2}, {"3", Key::Num3}, {"4", Key::Num4}, {"5", Key::Num5},
+    {"6", Key::Num6}, {"7", Key::Num7}, {"8", Key::Num8}, {"9", Key::Num9}, {"F1", Key::F1},
+    {"F2", Key::F2}, {"F3", Key::F3}, {"F4", Key::F4}, {"F5", Key::F5}, {"F6", Key::F6},
+    {"F7", Key::F7}, {"F8", Key::F8}, {"F9", Key::F9}, {"F10", Key::F10}, {"F11", Key::F11},
+    {"F12", Key::F12}, {"LeftShift", Key::LeftShift}, {"RightShift", Key::RightShift},
+    {"LeftControl", Key::LeftControl}, {"RightControl", Key::RightControl},
+};
+}  // namespace
+
+bool parseKey(std::string_view name, Key& key) {
+  for (const auto& [n, k] : kKeyNames)
+    if (n == name) {
+      key = k;
+      return true;
+    }
+  return false;
+}
+
+void Input::beforeFrame() {
+  down_ = std::move(pendingDown_);
+  up_ = std::move(pendingUp_);
+  pendingDown_.clear();
+  pendingUp_.clear();
+  buttonsDown_ = std::move(pendingButtonsDown_);
+  buttonsUp_ = std::move(pendingButtonsUp_);
+  pendingButtonsDown_.clear();
+  pendingButtonsUp_.clear();
+  pointerDown_ = std::exchange(pendingPointerDown_, false);
+  pointerUp_ = std::exchange(pendingPointerUp_, false);
+  axes_["Mouse ScrollWheel"] = std::exchange(pendingScroll_, 0.0f);
+}
+
+float Input::axis(std::string_view name) const {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? 0.0f : it->second;
+}
+
+bool Input::button(std::string_view name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && it->second;
+}
+bool Input::buttonDown(std::string_view name) const { return buttonsDown_.count(name) > 0; }
+bool Input::buttonUp(std::string_view name) const { return buttonsUp_.count(name) > 0; }
+
+void Input::pressKey(Key key) {
+  if (held_.insert(key).second) pendingDown_.insert(key);
+}
+void Input::releaseKey(Key key) {
+  if (held_.erase(key)) pendingUp_.insert(key);
+}
+
+void Input::setAxis(std::string_view name, float value) {
+  axes_[std::string(name)] = math::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::setButton(std::string_view name, bool held) {
+  bool& state = buttons_[std::string(name)];
+  if (held && !state) pendingButtonsDown_.insert(std::string(name));
+  if (!held && state) pendingButtonsUp_.insert(std::string(name));
+  state = held;
+}
+
+void Input::pressPointer(Vector2 position) {
+  pointer_ = position;
+  if (!pointerHeld_) pendingPointerDown_ = true;
+  pointerHeld_ = true;
+}
+void Input::releasePointer(Vector2 position) {
+  pointer_ = position;
+  if (pointerHeld_) pendingPointerUp_ = true;
+  pointerHeld_ = false;
+}
+
+Input& input(Engine& engine) {
+  if (auto* existing = engine.system<Input>()) return *existing;
+  auto made = std::make_unique<Input>();
+  Input& ref = *made;
+  engine.addSystem(std::move(made));
+  return ref;
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/scenes.h"
+#include "recorder.h"
+
+using engine::Engine;
+using engine::Ref;
+using engine::SceneObject;
+using test::journal;
+using test::Recorder;
+using Lines = std::vector<std::string>;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { journal().clear(); }
+  Engine engine;
+};
+
+TEST_F(Lifecycle, OneFrameRunsTheMomentsInOrder) {
+  engine.createObject("a")->addComponent<Recorder>();
+  EXPECT_EQ(journal(), (Lines{"r:create", "r:enable"}));
+  journal().clear();
+  engine.advanceFrame(0.02f);
+  EXPECT_EQ(journal(), (Lines{"r:first", "r:physics", "r:frame", "r:late"}));
+  journal().clear();
+  engine.advanceFrame(0.01f);  // not enough time for a physics step
+  EXPECT_EQ(journal(), (Lines{"r:frame", "r:late"}));
+}
+
+TEST_F(Lifecycle, PhysicsStepsFollowTheAccumulatedScaledTime) {
+  engine.createObject("a");
+  struct Case {
+    float dt, scale;
+    int64_t steps;
+  };
+  const Case cases[] = {{0.05f, 1, 2}, {0.05f, 1, 3}, {0.1f, 0, 0}, {0.04f, 0.5f, 1}};
+  int64_t before = engine.time().physicsStepCount();
+  for (const auto& c : cases) {
+    engine.time().setTimeScale(c.scale);
+    engine.advanceFrame(c.dt);
+    EXPECT_EQ(engine.time().physicsStepCount() - before, c.steps) << c.dt << " at " << c.scale;
+    before = engine.time().physicsStepCount();
+  }
+}
+
+TEST_F(Lifecycle, InactiveObjectCreatesItsComponentsOnFirstActivation) {
+  SceneObject* o = engine.createObject("a");
+  o->setActive(false);
+  auto* r = o->addComponent<Recorder>();
+  engine.advanceFrame(0.016f);
+  EXPECT_TRUE(journal().empty());
+  o->setActive(true);
+  EXPECT_EQ(journal(), (Lines{"r:create", "r:enable"}));
+  o->setActive(false);
+  EXPECT_EQ(journal().back(), "r:disable");
+  // A disabled component on an active object is created but not enabled.
+  journal().clear();
+  auto* other = engine.createObject("b");
+  other->setActive(false);
+  auto* d = other->addComponent<Recorder>();
+  d->setEnabled(false);
+  other->setActive(true);
+  EXPECT_EQ(journal(), (Lines{"r:create"}));
+  EXPECT_FALSE(r->isActiveAndEnabled());
+}
+
+TEST_F(Lifecycle, ChildFollowsParentActivation) {
+  SceneObject* parent = engine.createObject("p");
+  SceneObject* child = engine.createObject("c", &parent->transform());
+  child->addComponent<Recorder>("c");
+  parent->setActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  parent->setActive(true);
+  EXPECT_EQ(journal(), (Lines{"c:create", "c:enable", "c:disable", "c:enable"}));
+}
+
+TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrame) {
+  SceneObject* o = engine.createObject("a");
+  SceneObject* child = engine.createObject("child", &o->transform());
+  Ref<Recorder> r = o->addComponent<Recorder>();
+  Ref<SceneObject> childRef = child;
+  engine.advanceFrame(0.016f);
+  journal().clear();
+  engine.destroy(o);
+  EXPECT_TRUE(r);  // still there until the frame ends
+  EXPECT_TRUE(o->isDestroyed());
+  engine.advanceFrame(0.02f);
+  EXPECT_EQ(journal(), (Lines{"r:physics", "r:frame", "r:late", "r:disable", "r:destroy"}));
+  EXPECT_FALSE(r);
+  EXPECT_FALSE(childRef);
+}
+
+TEST_F(Lifecycle, DelayedDestructionCountsGameTime) {
+  Ref<SceneObject> o = engine.createObject("a");
+  engine.destroy(o.get(), 1.0f);
+  engine.advanceFrames(30, 1.0f / 60);
+  EXPECT_TRUE(o);
+  engine.time().setTimeScale(0);
+  engine.advanceFrames(100, 1.0f / 60);
+  EXPECT_TRUE(o);
+  engine.time().setTimeScale(1);
+  engine.advanceFrames(30, 1.0f / 60);
+  EXPECT_FALSE(o);
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringAFrameStartsBeforeItsFirstFrameUpdate) {
+  struct Spawner : engine::Component {
+    bool done = false;
+    void onFrame() override {
+      if (done) return;
+      done = true;
+      object().addComponent<Recorder>("late");
+    }
+  };
+  engine.createObject("a")->addComponent<Spawner>();
+  engine.advanceFrame(0.016f);
+  // Created at once, but no late update before its first-frame step.
+  EXPECT_EQ(journal(), (Lines{"late:create", "late:enable"}));
+  journal().clear();
+  engine.advanceFrame(0.016f);
+  EXPECT_EQ(journal().front(), "late:first");
+}
+
+TEST_F(Lifecycle, MessagesReachEveryComponentOfTheObject) {
+  SceneObject* o = engine.createObject("a");
+  auto* r1 = o->addComponent<Recorder>();
+  auto* r2 = o->addComponent<Recorder>();
+  r2->setEnabled(false);
+  o->sendMessage("ApplyDamage", 30);
+  o->sendMessage("ApplyDamage", 2.5f);
+  o->sendMessage("NobodyAnswers");
+  EXPECT_EQ(r1->damage, 32);
+  EXPECT_EQ(r2->damage, 32);  // disabled components still receive messages
+}
+
+TEST_F(Lifecycle, CopyingRedirectsInnerReferencesAndKeepsOuterOnes) {
+  SceneObject* outside = engine.createObject("outside");
+  SceneObject* root = engine.createObject("root");
+  SceneObject* child = engine.createObject("child", &root->transform());
+  child->transform().setLocalPosition({0, 1, 0});
+  auto* rootRec = root->addComponent<Recorder>();
+  auto* childRec = child->addComponent<Recorder>();
+  rootRec->partner = childRec;
+  rootRec->target = outside;
+  childRec->target = root;
+  childRec->label = "copy-me";
+  root->setTag("Enemy");
+
+  SceneObject* copy = engine.copyObject(*root, engine::Vector3{5, 0, 0}, engine::Quaternion());
+  ASSERT_NE(copy, root);
+  EXPECT_EQ(copy->tag(), "Enemy");
+  ASSERT_EQ(copy->transform().childCount(), 1);
+  SceneObject* copiedChild = &copy->transform().child(0)->object();
+  auto* copiedRoot = copy->getComponent<Recorder>();
+  auto* copiedChildRec = copiedChild->getComponent<Recorder>();
+  ASSERT_TRUE(copiedRoot && copiedChildRec);
+  EXPECT_EQ(copiedRoot->partner.get(), copiedChildRec);
+  EXPECT_EQ(copiedRoot->target.get(), outside);
+  EXPECT_EQ(copiedChildRec->target.get(), copy);
+  EXPECT_EQ(copiedChildRec->label, "copy-me");
+  EXPECT_FLOAT_EQ(copiedChild->transform().position().x, 5);
+  EXPECT_FLOAT_EQ(copiedChild->transform().position().y, 1);
+}
+
+TEST_F(Lifecycle, SceneBuildSetsFieldsBeforeCreation) {
+  struct Reader : engine::Component {
+    int setting = 0;
+    int seenAtCreation = -1;
+    void onCreate() override { seenAtCreation = setting; }
+  };
+  Reader* made = nullptr;
+  engine.scenes().add("S", [&](Engine& e) {
+    made = e.createObject("holder")->addComponent<Reader>();
+    made->setting = 7;
+  });
+  engine.scenes().load("S");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->seenAtCreation, 7);
+}
+
+TEST_F(Lifecycle, FindsByTypeTagAndNameAmongActiveObjects) {
+  SceneObject* a = engine.createObject("ship");
+  a->setTag("Player");
+  SceneObject* b = engine.createObject("turret", &a->transform());
+  b->addComponent<Recorder>();
+  SceneObject* hidden = engine.createObject("hidden");
+  hidden->addComponent<Recorder>();
+  hidden->setActive(false);
+  EXPECT_EQ(engine.findWithTag("Player"), a);
+  EXPECT_EQ(engine.find("ship/turret"), b);
+  EXPECT_EQ(engine.find("hidden"), nullptr);
+  EXPECT_EQ(engine.findObjectsOfType<Recorder>().size(), 1u);
+  EXPECT_EQ(engine.findObjectOfType<Recorder>(), b->getComponent<Recorder>());
+}
