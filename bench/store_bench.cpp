@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 class BenchDir {
  public:
   BenchDir()
-      : path_(fs::temp_directory_path() /
-              ("broadside-store-bench-" + std::to_string(getpid()) + "-" +
-               std::to_string(++counter_))) {
+      : path_(fs::temp_directory_path() / ("broadside-store-bench-" + std::to_string(getpid()) +
+                                           "-" + std::to_string(++counter_))) {
     fs::create_directories(path_);
   }
   ~BenchDir() {
@@ -39,9 +38,9 @@ class BenchDir {
 // A store shaped like real progress: a dozen keys and a ship list.
 std::unique_ptr<engine::SqliteStore> progressStore(const BenchDir& dir) {
   auto store = engine::SqliteStore::open(dir.file());
-  for (const char* key : {"CurrentLevel", "UnlockLevel", "TotalCash", "SelectedPlayer",
-                          "UnlockedElements", "isLevelSelection", "IsMusicAuio", "IsSoundAuio",
-                          "TermsShown", "userConsent"})
+  for (const char* key :
+       {"CurrentLevel", "UnlockLevel", "TotalCash", "SelectedPlayer", "UnlockedElements",
+        "isLevelSelection", "IsMusicAuio", "IsSoundAuio", "TermsShown", "userConsent"})
     store->setInt(key, 1);
   for (int i = 0; i < 20; ++i) store->setInt("PlayerLock" + std::to_string(i), i == 0);
   store->setString("LastDateTime", "12/22/2024 7:25:03 PM");

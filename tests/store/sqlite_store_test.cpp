@@ -102,14 +102,16 @@ TEST_P(DamagedFile, IsMovedAsideAndAnEmptyStoreStarts) {
   ASSERT_EQ(moved.size(), 1u);
   ASSERT_EQ(errorCount(log_), 1);
   const std::string& line = log_.lines().back().text;
-  EXPECT_NE(line.find("Saved progress file " + file_.string() + " is "), std::string::npos)
-      << line;
+  EXPECT_NE(line.find("Saved progress file " + file_.string() + " is "), std::string::npos) << line;
   EXPECT_NE(line.find("moved to " + moved[0].string()), std::string::npos) << line;
-  if (folder)
+  if (folder) {
     EXPECT_TRUE(fs::exists(moved[0] / "inside.txt"));
-  else
+  } else {
     EXPECT_EQ(readBytes(moved[0]), original);
-  if (hadWal) EXPECT_EQ(readBytes(moved[0].string() + "-wal"), originalWal);
+  }
+  if (hadWal) {
+    EXPECT_EQ(readBytes(moved[0].string() + "-wal"), originalWal);
+  }
 
   expectUsableAfterReopen(std::move(store));
   EXPECT_EQ(errorCount(log_), 1);

@@ -115,6 +115,7 @@ TEST_P(StoreSemantics, StringsRoundTripByteForByte) {
       "\xc3\x85lesund \xe2\x9a\x93 \xe6\xb8\xaf",  // Ålesund ⚓ 港
       "it's \"quoted\"; DROP TABLE entries; --",
       std::string("nul\0inside", 10),
+      "\xff\xfe not UTF-8",
       "42",  // looks like a number, stays text
       std::string(100000, 'x'),
   };
@@ -132,8 +133,17 @@ TEST_P(StoreSemantics, StringsRoundTripByteForByte) {
 
 TEST_P(StoreSemantics, KeysAreExactAndCaseSensitive) {
   const std::vector<std::string> keys = {
-      "IsMusicAuio", "ismusicauio", "ISMUSICAUIO", "PlayerLock0", "PlayerLock00",
-      "'; DROP TABLE entries; --", "%", "_", "?1", "a key with spaces", "",
+      "IsMusicAuio",
+      "ismusicauio",
+      "ISMUSICAUIO",
+      "PlayerLock0",
+      "PlayerLock00",
+      "'; DROP TABLE entries; --",
+      "%",
+      "_",
+      "?1",
+      "a key with spaces",
+      "",
       "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87",  // ключ
       std::string("nul\0key", 7),
   };
@@ -163,9 +173,8 @@ TEST_P(StoreSemantics, WriteReplacesValueAndType) {
     int32_t number;
     const char* text;
   };
-  const Step steps[] = {{true, 1, ""},  {true, 2, ""},  {true, 2, ""},
-                        {false, 0, "two"}, {false, 0, "two"}, {true, 3, ""},
-                        {false, 0, ""}, {true, 0, ""}};
+  const Step steps[] = {{true, 1, ""},     {true, 2, ""}, {true, 2, ""},  {false, 0, "two"},
+                        {false, 0, "two"}, {true, 3, ""}, {false, 0, ""}, {true, 0, ""}};
   for (const Step& step : steps) {
     if (step.asInt)
       store().setInt("k", step.number);

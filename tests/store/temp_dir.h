@@ -17,8 +17,8 @@ class TempDir {
     static int counter = 0;
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() /
-            ("broadside-store-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-             "-" + std::to_string(random()));
+            ("broadside-store-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
+             std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
