@@ -1,0 +1,9 @@
+#include "services/button_click.h"
+
+#include "framework/audio_controller.h"
+
+namespace services {
+
+void playClick() { Orvik::AudioController::Instance()->Click(); }
+
+}  // namespace services
