@@ -56,9 +56,18 @@ void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
 }
 
 void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
-  systems_.push_back(std::move(system));
-  std::stable_sort(systems_.begin(), systems_.end(),
-                   [](const auto& a, const auto& b) { return a->order() < b->order(); });
+  // Keeps the list sorted by order; among equals, the older system first.
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
+                             [](int order, const auto& s) { return order < s->order(); });
+  systems_.insert(at, std::move(system));
+}
+
+std::vector<EngineSystem*> Engine::systemsSnapshot() const {
+  // Phases walk a copy: a system may be added lazily while one runs.
+  std::vector<EngineSystem*> out;
+  out.reserve(systems_.size());
+  for (const auto& s : systems_) out.push_back(s.get());
+  return out;
 }
 
 // ---------------------------------------------------------------- objects
@@ -248,6 +257,7 @@ void Engine::destroyNow(SceneObject& object) {
         c.onDisable();
       }
     }
+  const std::vector<EngineSystem*> systems = systemsSnapshot();
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
@@ -256,7 +266,7 @@ void Engine::destroyNow(SceneObject& object) {
       c.destroyQueued_ = true;
       if (c.created_) c.onDestroy();
       c.destroyed_ = true;
-      for (auto& system : systems_) system->componentDestroyed(c);
+      for (EngineSystem* system : systems) system->componentDestroyed(c);
     }
   object.transform_.detachFromParent();
   // Children before parents, so no transform outlives its parent's list.
@@ -281,7 +291,7 @@ void Engine::destroyComponentNow(Component& c) {
   scheduler_.stopAllOf(c);
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
-  for (auto& system : systems_) system->componentDestroyed(c);
+  for (EngineSystem* system : systemsSnapshot()) system->componentDestroyed(c);
   components_[c.engineIndex_] = nullptr;
   auto& list = c.owner_->components_;
   list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
@@ -342,7 +352,7 @@ void Engine::advanceFrame(float dt) {
   time_.realTime_ += dt;
   time_.gameTime_ += time_.deltaTime_;
 
-  for (auto& system : systems_) system->beforeFrame();
+  for (EngineSystem* system : systemsSnapshot()) system->beforeFrame();
   runFirstFrameSteps();
   runPhysicsSteps();
   runFirstFrameSteps();  // components that came to life during the physics steps
@@ -360,8 +370,8 @@ void Engine::advanceFrame(float dt) {
     Component* c = components_[i];
     if (c && c->started_ && c->isActiveAndEnabled()) c->onLateFrame();
   }
-  for (auto& system : systems_) system->afterLateFrame();
-  for (auto& system : systems_) system->draw();
+  for (EngineSystem* system : systemsSnapshot()) system->afterLateFrame();
+  for (EngineSystem* system : systemsSnapshot()) system->draw();
 
   runFrameEnd();
   inFrame_ = false;
@@ -393,7 +403,7 @@ void Engine::runPhysicsSteps() {
       Component* c = components_[i];
       if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
     }
-    for (auto& system : systems_) system->physicsStep(time_.fixedDeltaTime_);
+    for (EngineSystem* system : systemsSnapshot()) system->physicsStep(time_.fixedDeltaTime_);
     ++time_.physicsStepCount_;
     physicsRanThisFrame_ = true;
     scheduler_.afterPhysicsStep();
@@ -428,7 +438,7 @@ void Engine::runFrameEnd() {
         destroyNow(*static_cast<SceneObject*>(t));
     }
   }
-  for (auto& system : systems_) system->endOfFrame();
+  for (EngineSystem* system : systemsSnapshot()) system->endOfFrame();
   compact();
   scenes_->switchIfDue();
   compact();

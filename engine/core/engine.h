@@ -103,6 +103,7 @@ class Engine {
  private:
   friend class Scenes;
 
+  std::vector<EngineSystem*> systemsSnapshot() const;
   void runFirstFrameSteps();
   void runPhysicsSteps();
   void runFrameEnd();

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::PlayingSound;
+
+namespace {
+// Keeps what the system handed over last.
+struct RecordingDevice : engine::AudioDevice {
+  std::vector<PlayingSound>* sounds;
+  engine::ListenerPose* listener;
+  void submit(const std::vector<PlayingSound>& s, const engine::ListenerPose& l) override {
+    *sounds = s;
+    *listener = l;
+  }
+};
+}  // namespace
+
+class Audio : public ::testing::Test {
+ protected:
+  static constexpr float kStep = 0.25f;
+  engine::Engine engine;
+  engine::AudioSystem& system = engine::audio(engine);
+  engine::AudioClipPtr second = AudioClip::make("second", 1.0f);
+  engine::AudioClipPtr blip = AudioClip::fromSamples("blip", std::vector<float>(22050, 0.5f));
+
+  AudioSource* source(const char* name = "speaker") {
+    return engine.createObject(name)->addComponent<AudioSource>();
+  }
+};
+
+TEST_F(Audio, ClipPlaysAtItsPitchAndStopsAtItsEnd) {
+  struct Case {
+    float pitch;
+    bool loop;
+    int frames;
+    bool playing;
+    float time;
+  };
+  const Case cases[] = {
+      {1, false, 3, true, 0.75f}, {1, false, 4, false, 0},   {2, false, 1, true, 0.5f},
+      {2, false, 2, false, 0},    {1, true, 5, true, 0.25f}, {0, false, 8, true, 0},
+  };
+  for (const Case& c : cases) {
+    AudioSource* s = source();
+    s->clip = second;
+    s->pitch = c.pitch;
+    s->loop = c.loop;
+    s->play();
+    engine.advanceFrames(c.frames, kStep);
+    EXPECT_EQ(s->isPlaying(), c.playing) << c.pitch << " " << c.loop << " " << c.frames;
+    EXPECT_FLOAT_EQ(s->time(), c.time) << c.pitch << " " << c.loop << " " << c.frames;
+  }
+}
+
+TEST_F(Audio, RealTimeDrivesPlaybackEvenWhenGameTimeIsFrozen) {
+  AudioSource* s = source();
+  s->clip = second;
+  s->play();
+  engine.time().setTimeScale(0);
+  engine.advanceFrame(kStep);
+  EXPECT_FLOAT_EQ(s->time(), kStep);
+}
+
+TEST_F(Audio, StopPauseAndResume) {
+  AudioSource* s = source();
+  s->clip = second;
+  s->play();
+  engine.advanceFrame(kStep);
+  s->pause();
+  EXPECT_FALSE(s->isPlaying());
+  engine.advanceFrames(2, kStep);
+  EXPECT_FLOAT_EQ(s->time(), kStep);
+  s->resume();
+  engine.advanceFrame(kStep);
+  EXPECT_FLOAT_EQ(s->time(), 2 * kStep);
+  s->play();  // from the start again
+  EXPECT_FLOAT_EQ(s->time(), 0);
+  s->playOneShot(blip);
+  s->stop();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->oneShotCount(), 0);
+}
+
+TEST_F(Audio, OneShotsOverlapAndEndOnTheirOwn) {
+  AudioSource* s = source();
+  s->clip = second;
+  s->setVolume(0.8f);
+  s->play();
+  s->playOneShot(blip, 0.5f);  // half a second long
+  engine.advanceFrame(kStep);
+  s->playOneShot(blip);
+  engine.advanceFrame(kStep);  // the first one-shot has ended
+  ASSERT_EQ(system.playing().size(), 2u);
+  EXPECT_FALSE(system.playing()[0].oneShot);
+  EXPECT_TRUE(system.playing()[1].oneShot);
+  EXPECT_FLOAT_EQ(system.playing()[1].volume, 0.8f);
+  EXPECT_FLOAT_EQ(system.playing()[1].time, kStep);
+  engine.advanceFrame(kStep);
+  EXPECT_EQ(s->oneShotCount(), 0);
+  EXPECT_TRUE(s->isPlaying());
+
+  ASSERT_EQ(system.playEvents().size(), 3u);
+  EXPECT_EQ(system.playEvents()[1].clip, "blip");
+  EXPECT_TRUE(system.playEvents()[1].oneShot);
+  EXPECT_FLOAT_EQ(system.playEvents()[1].volume, 0.4f);
+}
+
+TEST_F(Audio, ClipAtPointLivesAsLongAsItsClip) {
+  AudioSource* s = AudioSource::playClipAtPoint(blip, {1, 2, 3}, 0.5f);
+  ASSERT_NE(s, nullptr);
+  engine::Ref<engine::SceneObject> object = &s->object();
+  EXPECT_EQ(object->name(), "One shot audio");
+  engine.advanceFrame(kStep);
+  ASSERT_TRUE(object);
+  ASSERT_EQ(system.playing().size(), 1u);
+  EXPECT_EQ(system.playing()[0].position, (engine::Vector3{1, 2, 3}));
+  EXPECT_FLOAT_EQ(system.playing()[0].spatialBlend, 1);
+  EXPECT_FLOAT_EQ(system.playing()[0].volume, 0.5f);
+  engine.advanceFrame(kStep);  // the clip ends in this frame
+  EXPECT_FALSE(object);
+  EXPECT_TRUE(system.playing().empty());
+  engine::LogCapture log;
+  EXPECT_EQ(AudioSource::playClipAtPoint(nullptr, {}), nullptr);
+  EXPECT_TRUE(log.contains("playClipAtPoint was given no clip"));
+}
+
+TEST_F(Audio, DeviceHearsMuteVolumeAndTheListener) {
+  std::vector<PlayingSound> heard;
+  engine::ListenerPose pose;
+  auto device = std::make_unique<RecordingDevice>();
+  device->sounds = &heard;
+  device->listener = &pose;
+  system.setDevice(std::move(device));
+  engine::SceneObject* ears = engine.createObject("ears");
+  ears->addComponent<engine::AudioListener>();
+  ears->transform().setPosition({0, 5, 0});
+
+  AudioSource* s = source();
+  s->clip = second;
+  s->setVolume(1.7f);
+  s->mute = true;
+  s->loop = true;
+  s->play();
+  engine.advanceFrame(kStep);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].muted);
+  EXPECT_FLOAT_EQ(heard[0].volume, 1);
+  EXPECT_TRUE(heard[0].loop);
+  EXPECT_EQ(heard[0].clip, second);
+  EXPECT_EQ(pose.position, (engine::Vector3{0, 5, 0}));
+  uint64_t voice = heard[0].voice;
+
+  s->mute = false;
+  s->setVolume(0.3f);
+  engine.advanceFrame(kStep);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_FALSE(heard[0].muted) << "a muted source goes on playing";
+  EXPECT_FLOAT_EQ(heard[0].volume, 0.3f);
+  EXPECT_EQ(heard[0].voice, voice);
+  s->play();
+  engine.advanceFrame(kStep);
+  EXPECT_NE(heard[0].voice, voice) << "a new play is a new voice";
+}
+
+TEST_F(Audio, OnlyActiveSourcesPlay) {
+  engine::LogCapture log;
+  AudioSource* s = source();
+  s->clip = second;
+  s->setEnabled(false);
+  s->play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(log.containsFragment("Cannot play on an audio source that is not active"));
+
+  s->setEnabled(true);
+  s->play();
+  s->object().setActive(false);  // deactivating stops it
+  EXPECT_FALSE(s->isPlaying());
+
+  s->playOnEnable = true;
+  s->object().setActive(true);
+  EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_F(Audio, CopyTakesTheSettingsButNotThePlayback) {
+  AudioSource* s = source();
+  s->clip = second;
+  s->pitch = 1.5f;
+  s->play();
+  engine::SceneObject* copy = engine.copyObject(s->object());
+  auto* c = copy->getComponent<AudioSource>();
+  EXPECT_EQ(c->clip, second);
+  EXPECT_FLOAT_EQ(c->pitch, 1.5f);
+  EXPECT_FALSE(c->isPlaying());
+}
