@@ -1,0 +1,89 @@
+#include "framework/time_counter.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace Orvik {
+
+namespace {
+
+// At least `digits` digits with leading zeros, the sign in front of them
+// ("-01"), unlike a plain zero-padded width that counts the sign.
+std::string padded(int64_t value, int digits) {
+  if (value < 0) return fmt::format("-{:0{}}", -value, digits);
+  return fmt::format("{:0{}}", value, digits);
+}
+
+std::string minutesAndSeconds(int64_t minutes, int64_t seconds) {
+  return padded(minutes, 2) + " : " + padded(seconds, 2);
+}
+
+}  // namespace
+
+TimeCounter::TimeCounter(Action OnComplete, float m_seconds, int32_t m_startFrom, bool m_realTime)
+    : CoroutineDelay(std::move(OnComplete), static_cast<float>(m_startFrom) + m_seconds,
+                     m_realTime),
+      startFrom(m_startFrom) {}
+
+TimeCounter::~TimeCounter() {
+  if (CoroutineHandler* service = host.get()) service->stopRoutine(coroutine);
+}
+
+void TimeCounter::Start(bool isPlay) {
+  host = CoroutineHandler::Instance();
+  coroutine = CoroutineHandler::StartStaticCoroutine(Behaviour());
+  isPlaying = isPlay;
+}
+
+void TimeCounter::Play() { isPlaying = true; }
+
+void TimeCounter::Pause() { isPlaying = false; }
+
+void TimeCounter::Stop() { CoroutineHandler::StopStaticCoroutine(coroutine); }
+
+void TimeCounter::Plus(float plusSeconds) { seconds += plusSeconds; }
+
+void TimeCounter::Speed(int m_speed) { speed = m_speed; }
+
+engine::Routine TimeCounter::Behaviour() {
+  incr = startFrom;
+  while (static_cast<float>(incr) < seconds) {
+    co_await engine::waitUntil([this] { return isPlaying; });
+    const int32_t wait = 1 / (speed > 0 ? speed : 1);
+    if (realTime)
+      co_await engine::waitRealSeconds(wait);
+    else
+      co_await engine::waitSeconds(wait);
+    ++incr;
+  }
+  invokeAction();
+}
+
+std::string TimeCounter::Output(Format format) {
+  switch (format) {
+    case Format::minsecs: {
+      const int64_t n = static_cast<int64_t>(incr) + 1;
+      resultString = minutesAndSeconds(n / 60, n % 60);
+      break;
+    }
+    case Format::milisces:
+      resultString = padded(incr / 1000, 3);
+      break;
+    case Format::milesecesInverse: {
+      const float r = seconds - (static_cast<float>(incr) + 1);
+      resultString = minutesAndSeconds(static_cast<int64_t>(r / 60),
+                                       static_cast<int64_t>(std::fmod(r, 60.0f)));
+      break;
+    }
+    case Format::secs:
+    default:
+      resultString = padded(incr, 2);
+      break;
+  }
+  return resultString;
+}
+
+}  // namespace Orvik
