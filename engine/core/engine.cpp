@@ -224,7 +224,10 @@ void Engine::destroy(SceneObject* object, float delay) {
     delayedDestroys_.push_back({RefBase(object), false, time_.time() + delay});
     return;
   }
-  forSubtree(*object, [](SceneObject& o) { o.destroyQueued_ = true; });
+  forSubtree(*object, [](SceneObject& o) {
+    o.destroyQueued_ = true;
+    for (auto& c : o.components_) c->destroyQueued_ = true;
+  });
   destroyQueue_.push_back({RefBase(object), false});
 }
 

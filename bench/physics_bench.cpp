@@ -1,0 +1,181 @@
+// The physics layer's costs: a step of a busy world, queries in a field of
+// colliders, and what the layer adds to a bare Bullet step of the same world.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace {
+
+using engine::Vector3;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kStep = 0.02f;
+
+// A deterministic stream of numbers in [0, 1).
+struct Lcg {
+  uint32_t state = 12345;
+  float next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  }
+};
+
+// 1,000 static colliders (pillars four units apart) and bodies wandering
+// between them. Afloat: bodies without gravity, height, pitch and roll frozen,
+// as ships are, touching only when they bump into something. Grounded: boxes
+// under gravity resting on a slab (the slab replaces one pillar), the heavy
+// case of many lasting contacts.
+enum class Scene { Afloat, Grounded };
+
+struct Field {
+  engine::Engine e;
+  engine::PhysicsWorld& world = engine::physicsWorld(e);
+  std::vector<engine::Rigidbody*> bodies;
+  int stepCount = 0;
+
+  explicit Field(int movers, Scene scene = Scene::Afloat) {
+    bool grounded = scene == Scene::Grounded;
+    if (grounded) {
+      engine::SceneObject* ground = e.createObject("Ground");
+      ground->transform().setPosition({0, -0.5f, 0});
+      ground->addComponent<engine::BoxCollider>()->setSize({200, 1, 200});
+    }
+    for (int i = 0; i < 40; ++i)
+      for (int j = 0; j < 25; ++j) {
+        if (grounded && i == 0 && j == 0) continue;
+        engine::SceneObject* pillar = e.createObject("Pillar");
+        pillar->transform().setPosition({-80.0f + 4 * i, 1, -50.0f + 4 * j});
+        pillar->addComponent<engine::BoxCollider>()->setSize({1, 2, 1});
+      }
+    for (int k = 0; k < movers; ++k) {
+      engine::SceneObject* mover = e.createObject("Mover");
+      mover->transform().setPosition(
+          {-78.0f + 4 * (k % 40), grounded ? 0.45f : 1.0f, -48.0f + 4 * (k / 40 % 25)});
+      mover->addComponent<engine::BoxCollider>()->setSize({0.8f, 0.8f, 0.8f});
+      auto* rb = mover->addComponent<engine::Rigidbody>();
+      if (!grounded) {
+        rb->setUseGravity(false);
+        rb->setConstraints(engine::kFreezePositionY | engine::kFreezeRotationX |
+                           engine::kFreezeRotationZ);
+      }
+      bodies.push_back(rb);
+    }
+    for (int i = 0; i < 25; ++i) {
+      drive();
+      world.physicsStep(kStep);
+    }
+  }
+
+  // Each body heads its own slowly turning way, so that contacts keep changing.
+  void drive() {
+    ++stepCount;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      float a = 0.7f * static_cast<float>(i) + 0.05f * static_cast<float>(stepCount);
+      Vector3 v = bodies[i]->velocity();
+      bodies[i]->setVelocity({3 * std::cos(a), v.y, 3 * std::sin(a)});
+    }
+  }
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_PhysicsStep(benchmark::State& state) {
+  Field field(static_cast<int>(state.range(0)), static_cast<Scene>(state.range(1)));
+  for (auto _ : state) {
+    field.drive();
+    auto start = Clock::now();
+    field.world.physicsStep(kStep);
+    state.SetIterationTime(seconds(start, Clock::now()));
+  }
+  state.counters["bodies"] = static_cast<double>(field.bodies.size());
+  state.counters["substeps"] = engine::PhysicsWorld::substepsFor(kStep);
+}
+BENCHMARK(BM_PhysicsStep)
+    ->ArgNames({"bodies", "grounded"})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Our step (pose sync, write-back and contact moments included) against
+// Bullet's own substeps alone, taken in turns on the same world.
+void BM_LayerOverhead(benchmark::State& state) {
+  Field field(200, static_cast<Scene>(state.range(0)));
+  double ours = 0, raw = 0;
+  for (auto _ : state) {
+    field.drive();
+    auto a = Clock::now();
+    field.world.physicsStep(kStep);
+    auto b = Clock::now();
+    field.drive();
+    auto c = Clock::now();
+    field.world.simulateOnly(kStep);
+    auto d = Clock::now();
+    ours += seconds(a, b);
+    raw += seconds(c, d);
+    state.SetIterationTime(seconds(a, b));
+  }
+  state.counters["ratio"] = raw > 0 ? ours / raw : 0;
+  state.counters["raw_us"] = raw / static_cast<double>(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_LayerOverhead)
+    ->ArgName("grounded")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapSphere(benchmark::State& state) {
+  Field field(0);
+  Lcg rng;
+  size_t found = 0;
+  for (auto _ : state) {
+    Vector3 c{-80 + 160 * rng.next(), 1, -50 + 100 * rng.next()};
+    auto hits = field.world.overlapSphere(c, 3);
+    found += hits.size();
+    benchmark::DoNotOptimize(hits.data());
+  }
+  state.counters["hits"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OverlapSphere)->Unit(benchmark::kMicrosecond);
+
+void BM_Raycast(benchmark::State& state) {
+  Field field(0);
+  Lcg rng;
+  size_t hits = 0;
+  for (auto _ : state) {
+    Vector3 from{-80 + 160 * rng.next(), 1, -50 + 100 * rng.next()};
+    float a = 6.2831853f * rng.next();
+    auto hit = field.world.raycast(from, {std::cos(a), 0, std::sin(a)}, 50);
+    hits += hit ? 1 : 0;
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
+
+void BM_SphereCast(benchmark::State& state) {
+  Field field(0);
+  Lcg rng;
+  for (auto _ : state) {
+    Vector3 from{-80 + 160 * rng.next(), 1, -50 + 100 * rng.next()};
+    float a = 6.2831853f * rng.next();
+    auto hit = field.world.sphereCast(from, 0.3f, {std::cos(a), 0, std::sin(a)}, 50);
+    benchmark::DoNotOptimize(hit);
+  }
+}
+BENCHMARK(BM_SphereCast)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

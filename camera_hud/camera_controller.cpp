@@ -1,0 +1,150 @@
+#include "camera_hud/camera_controller.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/scalar.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+namespace math = engine::math;
+
+void CameraController::onEnable() {
+  m_transform = &transform();
+  InitializeMouseOrbit();
+  ResetSmoothFollow();
+}
+
+void CameraController::onLateFrame() {
+  if (engine::input(engine()).keyDown(changeCameraKey)) advanceMode();
+  place();
+}
+
+void CameraController::ChangeCamera() {
+  advanceMode();
+  place();
+}
+
+void CameraController::ResetCamera() { ResetSmoothFollow(); }
+
+void CameraController::advanceMode() {
+  switch (mode) {
+    case Mode::Fixed:
+      mode = Mode::SmoothFollow;
+      break;
+    case Mode::SmoothFollow:
+      mode = Mode::MouseOrbit;
+      break;
+    case Mode::MouseOrbit:
+      mode = Mode::Fixed;
+      break;
+  }
+}
+
+void CameraController::place() {
+  if (mode != m_prevMode) {
+    ResetSmoothFollow();
+    m_prevMode = mode;
+  }
+  switch (mode) {
+    case Mode::Fixed:
+      DoFixedCamera();
+      break;
+    case Mode::SmoothFollow:
+      DoSmoothFollow();
+      break;
+    case Mode::MouseOrbit:
+      DoMouseOrbit();
+      break;
+  }
+}
+
+void CameraController::DoFixedCamera() {
+  engine::Transform* source = targetFixedPosition ? targetFixedPosition.get() : target.get();
+  engine::Transform* cam = m_transform.get();
+  if (!source || !cam) return;
+  cam->setPositionAndRotation(source->position(), source->rotation());
+}
+
+void CameraController::DoSmoothFollow() {
+  engine::Transform* t = target.get();
+  engine::Transform* cam = m_transform.get();
+  if (!t || !cam) return;
+  const CameraSmoothFollowSettings& s = smoothFollowSettings;
+  float dt = engine().time().deltaTime();
+  Vector3 targetPos = t->position();
+
+  // A frozen frame has no velocity; its movement is not travel either.
+  if (dt > 0) {
+    Vector3 v = (targetPos - m_smoothLastPos) / dt;
+    m_smoothLastPos = targetPos;
+    v.y = 0;
+    if (v.magnitude() > 1) {
+      m_smoothVelocity = Vector3::lerp(m_smoothVelocity, v, s.velocityDamping * dt);
+      m_smoothTargetAngle = std::atan2(m_smoothVelocity.x, m_smoothVelocity.z) * 57.29578f;
+    }
+  } else {
+    m_smoothLastPos = targetPos;
+  }
+  if (!s.followVelocity) m_smoothTargetAngle = t->eulerAngles().y;
+
+  float yaw = math::lerpAngle(cam->eulerAngles().y, m_smoothTargetAngle, s.rotationDamping * dt);
+  float y = math::lerp(cam->position().y, targetPos.y + s.height, s.heightDamping * dt);
+  float rad = yaw * math::kDeg2Rad;
+  Vector3 pos = targetPos - Vector3(std::sin(rad), 0, std::cos(rad)) * s.distance;
+  pos.y = y;
+  cam->setPosition(pos);
+  cam->lookAt(targetPos + Vector3(0, s.height * s.viewHeightRatio, 0));
+}
+
+void CameraController::DoMouseOrbit() {
+  engine::Transform* t = target.get();
+  engine::Transform* cam = m_transform.get();
+  if (!t || !cam) return;
+  CameraOrbitSettings& o = orbitSettings;
+  engine::Input& in = engine::input(engine());
+  float dt = engine().time().deltaTime();
+
+  m_orbitX += in.axis("Horizontal1") * o.horizontalSpeed;
+  m_orbitY -= in.axis("Vertical1") * o.verticalSpeed;
+  o.distance -= in.axis("Mouse ScrollWheel") * o.distanceSpeed;
+  m_orbitY = math::clamp(m_orbitY, o.minVerticalAngle, o.maxVerticalAngle);
+  o.distance = math::clamp(o.distance, o.minDistance, o.maxDistance);
+  m_orbitDistance = math::lerp(m_orbitDistance, o.distance, o.distanceDamping * dt);
+
+  Quaternion rotation = Quaternion::slerp(cam->rotation(), Quaternion::euler(m_orbitY, m_orbitX, 0),
+                                          dt * o.orbitDamping);
+  cam->setRotation(rotation);
+  cam->setPosition(t->position() + cam->rotation() * Vector3(0, 0, -m_orbitDistance));
+}
+
+void CameraController::ResetSmoothFollow() {
+  engine::Transform* t = target.get();
+  if (!t) return;
+  m_smoothLastPos = t->position();
+  m_smoothVelocity = t->forward() * 2;
+  m_smoothTargetAngle = t->eulerAngles().y;
+}
+
+void CameraController::InitializeMouseOrbit() {
+  m_orbitDistance = orbitSettings.distance;
+  engine::Transform* cam = m_transform.get();
+  if (!cam) return;
+  Vector3 angles = cam->eulerAngles();
+  m_orbitX = angles.y;
+  m_orbitY = angles.x;
+}
+
+void CameraController::ResetCamToForward() {
+  engine::Transform* t = target.get();
+  engine::Transform* cam = m_transform.get();
+  if (!t || !cam) return;
+  m_orbitX = 0;
+  m_orbitY = 0;
+  m_orbitDistance = orbitSettings.distance;
+  cam->setRotation(Quaternion::identity());
+  cam->setPosition(t->position() + Vector3(0, 0, -m_orbitDistance));
+  cam->lookAt(t->position());
+  InitializeMouseOrbit();
+}

@@ -1,0 +1,128 @@
+#include "engine/camera/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+namespace {
+
+// Which cameras are enabled, and which one draws right now.
+class CameraRegistry : public EngineSystem {
+ public:
+  std::vector<Ref<Camera>> cameras;
+  Ref<Camera> drawing;
+};
+
+CameraRegistry* registry(Engine& e, bool make) {
+  if (auto* r = e.system<CameraRegistry>()) return r;
+  if (!make) return nullptr;
+  auto made = std::make_unique<CameraRegistry>();
+  CameraRegistry* r = made.get();
+  e.addSystem(std::move(made));
+  return r;
+}
+
+CameraRegistry* registry(bool make) {
+  return Engine::exists() ? registry(Engine::current(), make) : nullptr;
+}
+
+}  // namespace
+
+float Camera::aspect() const {
+  if (aspect_ > 0) return aspect_;
+  return pixelHeight_ > 0 ? static_cast<float>(pixelWidth_) / pixelHeight_ : 1.0f;
+}
+
+void Camera::setAspect(float aspect) { aspect_ = aspect > 0 ? aspect : 0; }
+
+void Camera::setPixelSize(int width, int height) {
+  pixelWidth_ = std::max(width, 1);
+  pixelHeight_ = std::max(height, 1);
+}
+
+Vector3 Camera::worldToViewportPoint(Vector3 world) const {
+  Vector3 p = transform().inverseTransformDirection(world - transform().position());
+  float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+  float z = p.z;
+  // On the camera plane the projection is undefined; keep it finite.
+  float safeZ = std::fabs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z;
+  float x = p.x / (safeZ * tanHalf * aspect());
+  float y = p.y / (safeZ * tanHalf);
+  return {(x + 1) * 0.5f, (y + 1) * 0.5f, z};
+}
+
+Vector3 Camera::worldToScreenPoint(Vector3 world) const {
+  return viewportToScreenPoint(worldToViewportPoint(world));
+}
+
+Vector3 Camera::viewportToWorldPoint(Vector3 viewport) const {
+  float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+  float z = viewport.z;
+  Vector3 local{(viewport.x * 2 - 1) * tanHalf * aspect() * z, (viewport.y * 2 - 1) * tanHalf * z,
+                z};
+  return transform().position() + transform().transformDirection(local);
+}
+
+Vector3 Camera::screenToWorldPoint(Vector3 screen) const {
+  return viewportToWorldPoint(screenToViewportPoint(screen));
+}
+
+Vector3 Camera::screenToViewportPoint(Vector3 screen) const {
+  return {screen.x / pixelWidth_, screen.y / pixelHeight_, screen.z};
+}
+
+Vector3 Camera::viewportToScreenPoint(Vector3 viewport) const {
+  return {viewport.x * pixelWidth_, viewport.y * pixelHeight_, viewport.z};
+}
+
+Ray Camera::viewportPointToRay(Vector3 viewport) const {
+  Vector3 onNear = viewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
+  Vector3 origin = transform().position();
+  return {onNear, (onNear - origin).normalized()};
+}
+
+Ray Camera::screenPointToRay(Vector3 screen) const {
+  return viewportPointToRay(screenToViewportPoint(screen));
+}
+
+void Camera::onEnable() {
+  if (auto* r = registry(engine(), true)) r->cameras.emplace_back(this);
+}
+
+void Camera::onDisable() {
+  if (auto* r = registry(engine(), false))
+    std::erase_if(r->cameras, [&](const Ref<Camera>& c) { return !c || c.get() == this; });
+}
+
+std::vector<Camera*> Camera::allCameras() {
+  std::vector<Camera*> out;
+  if (auto* r = registry(false))
+    for (const Ref<Camera>& c : r->cameras)
+      if (c && c->isActiveAndEnabled() && !c->isDestroyed()) out.push_back(c.get());
+  std::sort(out.begin(), out.end(),
+            [](const Camera* a, const Camera* b) { return a->serial() < b->serial(); });
+  return out;
+}
+
+Camera* Camera::main() {
+  auto cameras = allCameras();
+  for (Camera* c : cameras)
+    if (c->object().compareTag("MainCamera")) return c;
+  return cameras.empty() ? nullptr : cameras.front();
+}
+
+Camera* Camera::current() {
+  if (auto* r = registry(false))
+    if (Camera* c = r->drawing.get()) return c;
+  return main();
+}
+
+void Camera::setCurrent(Camera* camera) {
+  if (auto* r = registry(camera != nullptr)) r->drawing = camera;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// A perspective camera: maps between world points, the view and screen pixels.
+//
+// Viewport points run from (0, 0) at the bottom left of the view to (1, 1) at
+// the top right; screen points are in pixels with the same origin. The z of
+// either is the distance in front of the camera along its forward axis.
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/vector.h"
+#include "engine/physics/ray.h"
+
+namespace engine {
+
+class Camera : public Component {
+ public:
+  // Vertical field of view in degrees.
+  float fieldOfView = 60;
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  // Cameras draw in rising order of depth.
+  float depth = 0;
+
+  // Width over height: the screen's unless set.
+  float aspect() const;
+  void setAspect(float aspect);
+  void resetAspect() { aspect_ = 0; }
+
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  void setPixelSize(int width, int height);
+
+  Vector3 worldToViewportPoint(Vector3 world) const;
+  Vector3 worldToScreenPoint(Vector3 world) const;
+  Vector3 viewportToWorldPoint(Vector3 viewport) const;
+  Vector3 screenToWorldPoint(Vector3 screen) const;
+  Vector3 screenToViewportPoint(Vector3 screen) const;
+  Vector3 viewportToScreenPoint(Vector3 viewport) const;
+  // From the camera's position through the point (z ignored), unit direction.
+  Ray viewportPointToRay(Vector3 viewport) const;
+  Ray screenPointToRay(Vector3 screen) const;
+
+  // The enabled camera whose object is tagged "MainCamera", else the first
+  // enabled camera; in creation order; null when there is none.
+  static Camera* main();
+  // The camera the renderer is drawing with, else the main camera.
+  static Camera* current();
+  // Set by the renderer around each camera's drawing; null when done.
+  static void setCurrent(Camera* camera);
+  // Enabled cameras on active objects, in creation order.
+  static std::vector<Camera*> allCameras();
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  float aspect_ = 0;  // 0: follow the pixel size
+  int pixelWidth_ = 1280;
+  int pixelHeight_ = 720;
+};
+
+}  // namespace engine

@@ -1,0 +1,985 @@
+#include "engine/physics/bullet_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+
+namespace engine::detail {
+
+namespace {
+
+// Collisions count from this separation on, so that a resting contact does
+// not flicker; triggers need a true overlap.
+constexpr float kContactOffset = 0.01f;
+constexpr float kTriggerOffset = 0.0f;
+constexpr float kMaxSubstep = 1.0f / 120.0f;
+constexpr int kGroup = btBroadphaseProxy::AllFilter;
+constexpr int kMask = btBroadphaseProxy::AllFilter;
+
+ObjectInfo* infoOf(const btCollisionObject* o) {
+  return o ? static_cast<ObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+ColliderRec* childOf(const btCollisionObject* o, int index) {
+  const btCollisionShape* s = o->getCollisionShape();
+  if (!s || !s->isCompound()) return nullptr;
+  auto* compound = static_cast<const btCompoundShape*>(s);
+  if (index < 0 || index >= compound->getNumChildShapes()) return nullptr;
+  return static_cast<ColliderRec*>(compound->getChildShape(index)->getUserPointer());
+}
+
+// The collider behind a hit on `o`; `index` names the child of a compound.
+ColliderRec* colliderOf(const btCollisionObject* o, int index) {
+  ObjectInfo* info = infoOf(o);
+  if (!info) return nullptr;
+  return info->collider ? info->collider : childOf(o, index);
+}
+
+// Per child pair of compounds: the colliders told to ignore each other.
+bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+  auto* a = static_cast<ColliderRec*>(s0->getUserPointer());
+  auto* b = static_cast<ColliderRec*>(s1->getUserPointer());
+  if (!a || !b || !a->core->anyIgnored()) return true;
+  return !a->core->ignored(a->serial, b->serial);
+}
+
+PairKey keyOf(uint64_t a, uint64_t b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+
+bool accepts(const ColliderRec& c, uint32_t mask, QueryTriggers triggers) {
+  if (triggers == QueryTriggers::Ignore && c.trigger) return false;
+  return (mask >> c.collider->object().layer()) & 1u;
+}
+
+bool proxyMayMatch(const btBroadphaseProxy* proxy, uint32_t mask, QueryTriggers triggers) {
+  ObjectInfo* info = infoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  if (!info) return false;
+  // A compound's children may sit on other layers: they are sorted out per hit.
+  return info->collider ? accepts(*info->collider, mask, triggers) : true;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderGeometry& g, Vector3 scale) {
+  Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  constexpr float kMin = 1e-3f;
+  switch (g.kind) {
+    case ColliderGeometry::Kind::Box: {
+      btVector3 half(std::max(std::fabs(g.size.x) * s.x * 0.5f, kMin),
+                     std::max(std::fabs(g.size.y) * s.y * 0.5f, kMin),
+                     std::max(std::fabs(g.size.z) * s.z * 0.5f, kMin));
+      auto box = std::make_unique<btBoxShape>(half);
+      // Bullet's margin lies inside the box; a thin box needs a thinner one.
+      box->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
+      return box;
+    }
+    case ColliderGeometry::Kind::Sphere: {
+      float r = std::max(std::fabs(g.radius) * std::max({s.x, s.y, s.z}), kMin);
+      return std::make_unique<btSphereShape>(r);
+    }
+    case ColliderGeometry::Kind::Capsule: {
+      int axis = std::clamp(g.axis, 0, 2);
+      float along = s[axis];
+      float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+      float r = std::max(std::fabs(g.radius) * across, kMin);
+      float total = std::max(std::fabs(g.height) * along, 2 * r);
+      float between = total - 2 * r;  // Bullet counts the caps apart
+      if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, between);
+      if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, between);
+      return std::make_unique<btCapsuleShape>(r, between);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int substepsFor(float step) {
+  return std::max(1, static_cast<int>(std::ceil(step / kMaxSubstep - 1e-3f)));
+}
+
+// Steps in fixed substeps of our own choosing: Bullet's own accumulator would
+// drift in float and interpolate poses, and clearing forces between separate
+// calls would drop continuous forces after the first substep.
+class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  template <class Pre, class Post>
+  void stepFixed(btScalar step, int substeps, Pre&& pre, Post&& post) {
+    btScalar sub = step / static_cast<btScalar>(substeps);
+    saveKinematicState(step);
+    applyGravity();
+    for (int i = 0; i < substeps; ++i) {
+      pre(i);
+      internalSingleStepSimulation(sub);
+      post(i);
+    }
+    clearForces();
+  }
+};
+
+bool PhysicsCore::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                      btBroadphaseProxy* p1) const {
+  ObjectInfo* a = infoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+  ObjectInfo* b = infoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return false;
+  return core->shouldPair(*a, *b);
+}
+
+PhysicsCore::PhysicsCore()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                            config_.get())) {
+  filter_.core = this;
+  world_->getPairCache()->setOverlapFilterCallback(&filter_);
+  // Static colliders sleep; their bounds are refreshed only when they move.
+  world_->setForceUpdateAllAabbs(false);
+  world_->setGravity(toBt(gravity_));
+  gCompoundChildShapePairCallback = childPairAllowed;
+  gCompoundCompoundChildShapePairCallback = childPairAllowed;
+}
+
+PhysicsCore::~PhysicsCore() {
+  // Components normally leave before the world; any left are cut loose.
+  for (auto& c : colliders_) {
+    detach(*c);
+    c->collider->rec_ = nullptr;
+  }
+  for (auto& b : bodies_) {
+    removeBodyFromWorld(*b);
+    b->body->rec_ = nullptr;
+  }
+  colliders_.clear();
+  bodies_.clear();
+  world_.reset();
+}
+
+// ---------------------------------------------------------------- registry
+
+void PhysicsCore::addBody(Rigidbody& body) {
+  auto rec = std::make_unique<BodyRec>();
+  BodyRec& b = *rec;
+  b.core = this;
+  b.body = &body;
+  b.transform = &body.transform();
+  b.compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get(), btVector3(1, 1, 1));
+  b.rigid = std::make_unique<btRigidBody>(info);
+  b.info = {&b, nullptr, false};
+  b.rigid->setUserPointer(&b.info);
+  Transform& t = body.transform();
+  b.syncedPosition = t.position();
+  b.syncedRotation = t.rotation();
+  btTransform pose(toBt(b.syncedRotation), toBt(b.syncedPosition));
+  b.rigid->setWorldTransform(pose);
+  b.rigid->setInterpolationWorldTransform(pose);
+  b.stamp = chainStamp(t);
+  updateMassProps(b);
+  b.rigid->setLinearVelocity(toBt(body.velocity_) * b.rigid->getLinearFactor());
+  b.rigid->setAngularVelocity(toBt(body.angularVelocity_) * b.rigid->getAngularFactor());
+  body.rec_ = &b;
+  bodyByObject_.emplace(&body.object(), &b);
+  bodies_.push_back(std::move(rec));
+  structureDirty_ = true;
+}
+
+void PhysicsCore::removeBody(Rigidbody& body) {
+  BodyRec* b = body.rec_;
+  if (!b) return;
+  body.velocity_ = fromBt(b->rigid->getLinearVelocity());
+  body.angularVelocity_ = fromBt(b->rigid->getAngularVelocity());
+  removeBodyFromWorld(*b);
+  // Its colliders turn static, or join another body, at the next sync.
+  for (ColliderRec* c : b->colliders) {
+    if (!c->trigger && c->shape) b->compound->removeChildShape(c->shape.get());
+    c->object.reset();
+    c->inWorld = false;
+    c->owner = nullptr;
+    c->attached = false;
+    c->childIndex = -1;
+  }
+  auto it = bodyByObject_.find(&body.object());
+  if (it != bodyByObject_.end() && it->second == b) {
+    bodyByObject_.erase(it);
+    for (auto& other : bodies_)
+      if (other.get() != b && &other->body->object() == &body.object()) {
+        bodyByObject_.emplace(&body.object(), other.get());
+        break;
+      }
+  }
+  body.rec_ = nullptr;
+  bodies_.erase(
+      std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; }));
+  structureDirty_ = true;
+}
+
+void PhysicsCore::bodySettingsChanged(BodyRec& b, bool kinematicChanged) {
+  if (kinematicChanged) {
+    // Bullet decides pairs when they form: the body must re-enter the world.
+    b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+    b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+    b.dirty = true;
+    return;
+  }
+  updateMassProps(b);
+  b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() * b.rigid->getLinearFactor());
+  b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * b.rigid->getAngularFactor());
+}
+
+void PhysicsCore::addCollider(Collider& collider) {
+  auto rec = std::make_unique<ColliderRec>();
+  rec->core = this;
+  rec->collider = &collider;
+  rec->serial = collider.serial();
+  rec->transform = &collider.transform();
+  rec->slot = watch_.size();
+  watch_.push_back({rec->transform, chainStamp(*rec->transform), rec.get()});
+  collider.rec_ = rec.get();
+  colliders_.push_back(std::move(rec));
+  structureDirty_ = true;
+}
+
+void PhysicsCore::removeCollider(Collider& collider) {
+  ColliderRec* c = collider.rec_;
+  if (!c) return;
+  detach(*c);
+  // Partners still touching it get their end moment at the next step.
+  for (auto it = previous_.begin(); it != previous_.end();) {
+    if (it->key.lo != c->serial && it->key.hi != c->serial) {
+      ++it;
+      continue;
+    }
+    Event e;
+    e.moment = ContactMoment::End;
+    e.trigger = it->trigger;
+    e.lo = it->lo;
+    e.hi = it->hi;
+    e.loBody = it->loBody;
+    e.hiBody = it->hiBody;
+    e.relativeVelocityLo = it->relativeVelocityLo;
+    e.onlySide = it->key.lo == c->serial ? 1 : 0;
+    pendingEnds_.push_back(std::move(e));
+    it = previous_.erase(it);
+  }
+  collider.rec_ = nullptr;
+  size_t slot = c->slot;
+  watch_.erase(watch_.begin() + static_cast<std::ptrdiff_t>(slot));
+  colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(slot));
+  for (size_t i = slot; i < colliders_.size(); ++i) colliders_[i]->slot = i;
+}
+
+void PhysicsCore::componentDestroyed(Component& component) {
+  if (auto* body = dynamic_cast<Rigidbody*>(&component)) {
+    removeBody(*body);
+    return;
+  }
+  auto* collider = dynamic_cast<Collider*>(&component);
+  if (!collider) return;
+  removeCollider(*collider);
+  // A destroyed collider ends its contacts without moments on either side.
+  uint64_t s = collider->serial();
+  std::erase_if(pendingEnds_,
+                [&](const Event& e) { return e.lo.serial() == s || e.hi.serial() == s; });
+  std::erase_if(ignores_, [&](const PairKey& k) { return k.lo == s || k.hi == s; });
+}
+
+// ---------------------------------------------------------------- structure
+
+BodyRec* PhysicsCore::findOwner(const ColliderRec& c) const {
+  if (bodyByObject_.empty()) return nullptr;
+  for (const Transform* t = c.transform; t; t = t->parent()) {
+    auto it = bodyByObject_.find(&t->object());
+    if (it != bodyByObject_.end()) return it->second;
+  }
+  return nullptr;
+}
+
+void PhysicsCore::assignOwners() {
+  structureDirty_ = false;
+  for (auto& rec : colliders_) {
+    ColliderRec& c = *rec;
+    BodyRec* owner = findOwner(c);
+    bool trigger = c.collider->isTrigger();
+    if (c.attached && owner == c.owner && trigger == c.trigger) continue;
+    detach(c);
+    c.trigger = trigger;
+    c.owner = owner;
+    c.attached = true;
+    if (owner) {
+      owner->colliders.push_back(&c);
+      owner->dirty = true;
+    } else {
+      attachStatic(c);
+    }
+  }
+}
+
+void PhysicsCore::attachStatic(ColliderRec& c) {
+  if (!c.shape || shapeOutdated(c)) rebuildShape(c);
+  c.object = std::make_unique<btCollisionObject>();
+  c.object->setCollisionShape(c.shape.get());
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  c.object->setCollisionFlags(flags);
+  c.info = {nullptr, &c, c.trigger};
+  c.object->setUserPointer(&c.info);
+  c.object->setWorldTransform(colliderWorldPose(c));
+  c.object->setActivationState(ISLAND_SLEEPING);
+  world_->addCollisionObject(c.object.get(), kGroup, kMask);
+  c.inWorld = true;
+  c.poseDirty = false;
+}
+
+void PhysicsCore::detach(ColliderRec& c) {
+  if (!c.attached) return;
+  if (BodyRec* b = c.owner) {
+    // Out of the world first, so that no pair still refers to the part.
+    removeBodyFromWorld(*b);
+    if (!c.trigger && c.shape) b->compound->removeChildShape(c.shape.get());
+    std::erase(b->colliders, &c);
+    b->dirty = true;
+  } else if (c.object && c.inWorld) {
+    world_->removeCollisionObject(c.object.get());
+  }
+  c.object.reset();
+  c.inWorld = false;
+  c.owner = nullptr;
+  c.attached = false;
+  c.childIndex = -1;
+}
+
+void PhysicsCore::rebuildBody(BodyRec& b) {
+  removeBodyFromWorld(b);
+  for (int n = b.compound->getNumChildShapes(); n > 0; --n)
+    b.compound->removeChildShapeByIndex(n - 1);
+  std::sort(b.colliders.begin(), b.colliders.end(),
+            [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
+  b.hasTriggers = false;
+  for (ColliderRec* c : b.colliders) {
+    if (!c->shape || shapeOutdated(*c)) rebuildShape(*c);
+    c->local = colliderLocalPose(*c);
+    c->poseDirty = false;
+    if (!c->trigger) {
+      c->object.reset();
+      c->childIndex = b.compound->getNumChildShapes();
+      b.compound->addChildShape(c->local, c->shape.get());
+      continue;
+    }
+    b.hasTriggers = true;
+    c->childIndex = -1;
+    if (!c->object) c->object = std::make_unique<btCollisionObject>();
+    c->object->setCollisionShape(c->shape.get());
+    c->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    c->info = {&b, c, true};
+    c->object->setUserPointer(&c->info);
+    c->object->forceActivationState(DISABLE_DEACTIVATION);
+  }
+  updateMassProps(b);
+  addBodyToWorld(b);
+  b.dirty = false;
+}
+
+void PhysicsCore::updateMassProps(BodyRec& b) {
+  const Rigidbody::Settings& s = b.body->settings_;
+  btRigidBody& r = *b.rigid;
+  b.kinematic = s.kinematic;
+  int flags = r.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (b.kinematic) {
+    r.setMassProps(0, btVector3(0, 0, 0));
+    // Mass 0 marks a body static; a kinematic one must stay apart from those.
+    r.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+  } else {
+    float mass = std::max(s.mass, 1e-6f);
+    btVector3 inertia(0.4f * mass, 0.4f * mass, 0.4f * mass);  // a unit sphere's, shapeless
+    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+    r.setMassProps(mass, inertia);
+    r.setCollisionFlags(flags);
+  }
+  r.updateInertiaTensor();
+  uint32_t f = s.constraints;
+  r.setLinearFactor(btVector3(f & kFreezePositionX ? 0 : 1, f & kFreezePositionY ? 0 : 1,
+                              f & kFreezePositionZ ? 0 : 1));
+  r.setAngularFactor(btVector3(f & kFreezeRotationX ? 0 : 1, f & kFreezeRotationY ? 0 : 1,
+                               f & kFreezeRotationZ ? 0 : 1));
+  // Bullet damps by (1 - d)^t; this makes the decay exp(-drag * t).
+  r.setDamping(1 - std::exp(-std::max(s.drag, 0.0f)), 1 - std::exp(-std::max(s.angularDrag, 0.0f)));
+  r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  r.setGravity(s.useGravity && !b.kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+  // Sleeping bodies would stop reporting contacts; bodies never sleep.
+  r.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsCore::addBodyToWorld(BodyRec& b) {
+  if (b.inWorld) return;
+  world_->addRigidBody(b.rigid.get(), kGroup, kMask);
+  b.inWorld = true;
+  placeFollowers(b);
+  for (ColliderRec* c : b.colliders)
+    if (c->trigger && c->object) {
+      world_->addCollisionObject(c->object.get(), kGroup, kMask);
+      c->inWorld = true;
+    }
+}
+
+void PhysicsCore::removeBodyFromWorld(BodyRec& b) {
+  for (ColliderRec* c : b.colliders)
+    if (c->object && c->inWorld) {
+      world_->removeCollisionObject(c->object.get());
+      c->inWorld = false;
+    }
+  if (b.inWorld) world_->removeRigidBody(b.rigid.get());
+  b.inWorld = false;
+}
+
+void PhysicsCore::placeFollowers(BodyRec& b) {
+  if (!b.hasTriggers) return;
+  const btTransform& pose = b.rigid->getWorldTransform();
+  for (ColliderRec* c : b.colliders)
+    if (c->trigger && c->object) c->object->setWorldTransform(pose * c->local);
+}
+
+bool PhysicsCore::shapeOutdated(const ColliderRec& c) const {
+  return c.shapeRevision != c.collider->revision() || c.shapeScale != c.transform->lossyScale();
+}
+
+void PhysicsCore::rebuildShape(ColliderRec& c) {
+  c.shapeScale = c.transform->lossyScale();
+  c.shapeRevision = c.collider->revision();
+  c.shape = makeShape(c.collider->geometry(), c.shapeScale);
+  c.shape->setUserPointer(&c);
+}
+
+btTransform PhysicsCore::colliderWorldPose(const ColliderRec& c) const {
+  const Transform& t = *c.transform;
+  Vector3 center = t.transformPoint(c.collider->geometry().center);
+  return btTransform(toBt(t.rotation()), toBt(center));
+}
+
+btTransform PhysicsCore::colliderLocalPose(const ColliderRec& c) const {
+  const Transform& bt = *c.owner->transform;
+  Quaternion inverse = bt.rotation().inverse();
+  const Transform& t = *c.transform;
+  Vector3 center = t.transformPoint(c.collider->geometry().center);
+  return btTransform(toBt((inverse * t.rotation()).normalized()),
+                     toBt(inverse * (center - bt.position())));
+}
+
+// ---------------------------------------------------------------- sync
+
+void PhysicsCore::sync() {
+  moved_.clear();
+  for (Watch& w : watch_) {
+    uint64_t s = chainStamp(*w.transform);
+    if (s == w.stamp) continue;
+    w.stamp = s;
+    ColliderRec& c = *w.rec;
+    c.poseDirty = true;
+    moved_.push_back(&c);
+    // A new parent may hand the collider to another body.
+    if (!structureDirty_ && findOwner(c) != c.owner) structureDirty_ = true;
+  }
+  if (collidersChanged_) {
+    collidersChanged_ = false;
+    for (auto& rec : colliders_) {
+      ColliderRec& c = *rec;
+      if (c.shapeRevision == c.collider->revision()) continue;
+      c.poseDirty = true;
+      moved_.push_back(&c);
+      if (c.trigger != c.collider->isTrigger()) structureDirty_ = true;
+    }
+  }
+  if (structureDirty_) assignOwners();
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    uint64_t s = chainStamp(*b.transform);
+    if (s == b.stamp) continue;
+    b.stamp = s;
+    syncBodyPose(b);
+  }
+  for (ColliderRec* c : moved_)
+    if (c->poseDirty && c->attached) refreshCollider(*c);
+  moved_.clear();
+  for (auto& rec : bodies_)
+    if (rec->dirty) rebuildBody(*rec);
+}
+
+void PhysicsCore::syncBodyPose(BodyRec& b) {
+  Transform& t = *b.transform;
+  Vector3 p = t.position();
+  Quaternion q = t.rotation();
+  // The object's scale may have changed: its colliders check their shapes.
+  for (ColliderRec* c : b.colliders) {
+    c->poseDirty = true;
+    moved_.push_back(c);
+  }
+  if (p == b.syncedPosition && q == b.syncedRotation) return;
+  b.syncedPosition = p;
+  b.syncedRotation = q;
+  btTransform pose(toBt(q), toBt(p));
+  b.rigid->setWorldTransform(pose);
+  // A kinematic body keeps where it was, so that Bullet derives its velocity.
+  if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
+  if (!b.inWorld) return;
+  world_->updateSingleAabb(b.rigid.get());
+  placeFollowers(b);
+  for (ColliderRec* c : b.colliders)
+    if (c->trigger && c->inWorld) world_->updateSingleAabb(c->object.get());
+}
+
+void PhysicsCore::refreshCollider(ColliderRec& c) {
+  c.poseDirty = false;
+  if (BodyRec* b = c.owner) {
+    if (b->dirty) return;
+    if (shapeOutdated(c)) {
+      b->dirty = true;
+      return;
+    }
+    btTransform local = colliderLocalPose(c);
+    if (local == c.local) return;
+    c.local = local;
+    if (c.trigger) {
+      if (c.object) c.object->setWorldTransform(b->rigid->getWorldTransform() * c.local);
+      if (c.inWorld) world_->updateSingleAabb(c.object.get());
+    } else if (c.childIndex >= 0) {
+      b->compound->updateChildTransform(c.childIndex, c.local);
+      if (b->inWorld) world_->updateSingleAabb(b->rigid.get());
+    }
+    return;
+  }
+  if (shapeOutdated(c)) {
+    // A new shape means new collision algorithms: the object re-enters.
+    if (c.inWorld) world_->removeCollisionObject(c.object.get());
+    rebuildShape(c);
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setWorldTransform(colliderWorldPose(c));
+    world_->addCollisionObject(c.object.get(), kGroup, kMask);
+    c.inWorld = true;
+    return;
+  }
+  c.object->setWorldTransform(colliderWorldPose(c));
+  if (c.inWorld) world_->updateSingleAabb(c.object.get());
+}
+
+// ---------------------------------------------------------------- pairs
+
+bool PhysicsCore::shouldPair(const ObjectInfo& a, const ObjectInfo& b) const {
+  if (a.body && a.body == b.body) return false;
+  if (a.trigger || b.trigger) {
+    if (!a.body && !b.body) return false;
+  } else {
+    bool aMoves = a.body && !a.body->kinematic;
+    bool bMoves = b.body && !b.body->kinematic;
+    if (!aMoves && !bMoves) return false;
+  }
+  if (a.collider && b.collider && !ignores_.empty() &&
+      ignored(a.collider->serial, b.collider->serial))
+    return false;
+  return true;
+}
+
+bool PhysicsCore::ignored(uint64_t a, uint64_t b) const { return ignores_.count(keyOf(a, b)) > 0; }
+
+void PhysicsCore::ignore(const Collider& a, const Collider& b, bool ignore) {
+  PairKey key = keyOf(a.serial(), b.serial());
+  bool changed = ignore ? ignores_.insert(key).second : ignores_.erase(key) > 0;
+  if (!changed) return;
+  sync();
+  for (ColliderRec* c : {a.rec_, b.rec_})
+    if (c) refreshPairs(*c);
+}
+
+void PhysicsCore::refreshPairs(ColliderRec& c) {
+  if (!c.attached) return;
+  if (c.owner) {
+    c.owner->dirty = true;
+  } else if (c.inWorld) {
+    world_->removeCollisionObject(c.object.get());
+    world_->addCollisionObject(c.object.get(), kGroup, kMask);
+  }
+}
+
+void PhysicsCore::setGravity(Vector3 gravity) {
+  gravity_ = gravity;
+  world_->setGravity(toBt(gravity));
+  for (auto& b : bodies_) updateMassProps(*b);
+}
+
+// ---------------------------------------------------------------- stepping
+
+void PhysicsCore::simulateOnly(float dt) {
+  if (!(dt > 0)) return;
+  world_->stepFixed(
+      dt, substepsFor(dt), [](int) {}, [](int) {});
+}
+
+void PhysicsCore::step(float dt) {
+  if (!(dt > 0)) return;
+  sync();
+  accumIndex_.clear();
+  accumCount_ = 0;
+  world_->stepFixed(
+      dt, substepsFor(dt), [this](int) { preSubstep(); }, [this](int i) { collectContacts(i); });
+  writeBack();
+  buildEvents();
+  // Callbacks may take colliders out of the world: they see a copy.
+  std::vector<Event> events = std::move(events_);
+  events_.clear();
+  dispatch(events);
+}
+
+void PhysicsCore::preSubstep() {
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    if (!b.inWorld) continue;
+    btRigidBody& r = *b.rigid;
+    if (b.body->settings_.constraints != kFreezeNone && !b.kinematic) {
+      // Bullet applies its factors to forces and impulses, not to every path
+      // into the velocity (gyroscopic terms, rotated inertia): enforce them.
+      r.setLinearVelocity(r.getLinearVelocity() * r.getLinearFactor());
+      r.setAngularVelocity(r.getAngularVelocity() * r.getAngularFactor());
+    }
+    b.substepVelocity = r.getLinearVelocity();
+    placeFollowers(b);
+  }
+}
+
+void PhysicsCore::collectContacts(int substep) {
+  int count = dispatcher_->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    if (points == 0) continue;
+    ObjectInfo* i0 = infoOf(m->getBody0());
+    ObjectInfo* i1 = infoOf(m->getBody1());
+    if (!i0 || !i1) continue;
+    bool trigger = i0->trigger || i1->trigger;
+    float limit = trigger ? kTriggerOffset : kContactOffset;
+    ColliderRec *lastA = nullptr, *lastB = nullptr;
+    Accum* last = nullptr;
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& p = m->getContactPoint(j);
+      if (p.getDistance() > limit) continue;
+      ColliderRec* a = i0->collider ? i0->collider : childOf(m->getBody0(), p.m_index0);
+      ColliderRec* b = i1->collider ? i1->collider : childOf(m->getBody1(), p.m_index1);
+      if (!a || !b || a == b) continue;
+      if (a != lastA || b != lastB) {
+        last = &accumFor(a, b, trigger, substep);
+        lastA = a;
+        lastB = b;
+      }
+      if (trigger) continue;
+      // Bullet's normal points from body 1 toward body 0.
+      Vector3 normal = fromBt(p.m_normalWorldOnB);
+      if (last->lo != a) normal = -normal;
+      Vector3 point = fromBt((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f);
+      last->contacts.push_back({point, normal, p.getDistance()});
+    }
+  }
+}
+
+PhysicsCore::Accum& PhysicsCore::accumFor(ColliderRec* a, ColliderRec* b, bool trigger,
+                                          int substep) {
+  PairKey key = keyOf(a->serial, b->serial);
+  auto [it, fresh] = accumIndex_.try_emplace(key, accumCount_);
+  if (fresh) {
+    if (accumCount_ == accum_.size()) accum_.emplace_back();
+    Accum& acc = accum_[accumCount_++];
+    acc.key = key;
+    acc.lo = a->serial < b->serial ? a : b;
+    acc.hi = acc.lo == a ? b : a;
+    acc.trigger = trigger;
+    acc.substep = substep;
+    auto velocity = [](const ColliderRec* c) {
+      return c->owner ? fromBt(c->owner->substepVelocity) : Vector3{};
+    };
+    acc.relativeVelocityLo = velocity(acc.hi) - velocity(acc.lo);
+    acc.contacts.clear();
+    return acc;
+  }
+  Accum& acc = accum_[it->second];
+  if (acc.substep != substep) {
+    acc.substep = substep;
+    acc.contacts.clear();
+  }
+  return acc;
+}
+
+void PhysicsCore::writeBack() {
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    if (!b.inWorld) continue;
+    placeFollowers(b);
+    if (b.kinematic) continue;
+    const btTransform& pose = b.rigid->getWorldTransform();
+    Transform& t = *b.transform;
+    t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+    b.syncedPosition = t.position();
+    b.syncedRotation = t.rotation();
+    b.stamp = chainStamp(t);
+    for (ColliderRec* c : b.colliders) watch_[c->slot].stamp = chainStamp(*c->transform);
+  }
+}
+
+void PhysicsCore::buildEvents() {
+  std::vector<PairState> current;
+  current.reserve(accumCount_);
+  std::vector<size_t> order(accumCount_);
+  for (size_t i = 0; i < accumCount_; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t x, size_t y) { return accum_[x].key < accum_[y].key; });
+  for (size_t i : order) {
+    const Accum& a = accum_[i];
+    PairState s;
+    s.key = a.key;
+    s.trigger = a.trigger;
+    s.lo = a.lo->collider;
+    s.hi = a.hi->collider;
+    s.loBody = a.lo->owner ? a.lo->owner->body : nullptr;
+    s.hiBody = a.hi->owner ? a.hi->owner->body : nullptr;
+    s.relativeVelocityLo = a.relativeVelocityLo;
+    current.push_back(std::move(s));
+  }
+
+  auto make = [](ContactMoment moment, const PairState& s) {
+    Event e;
+    e.moment = moment;
+    e.trigger = s.trigger;
+    e.lo = s.lo;
+    e.hi = s.hi;
+    e.loBody = s.loBody;
+    e.hiBody = s.hiBody;
+    e.relativeVelocityLo = s.relativeVelocityLo;
+    return e;
+  };
+  std::vector<Event> ends, begins, continues;
+  auto withContacts = [&](Event e, const PairKey& key) {
+    const Accum& a = accum_[accumIndex_.at(key)];
+    e.contacts = a.contacts;
+    return e;
+  };
+  size_t i = 0, j = 0;
+  while (i < previous_.size() || j < current.size()) {
+    if (j == current.size() || (i < previous_.size() && previous_[i].key < current[j].key)) {
+      ends.push_back(make(ContactMoment::End, previous_[i++]));
+    } else if (i == previous_.size() || current[j].key < previous_[i].key) {
+      begins.push_back(withContacts(make(ContactMoment::Begin, current[j]), current[j].key));
+      ++j;
+    } else {
+      if (previous_[i].trigger != current[j].trigger) {
+        ends.push_back(make(ContactMoment::End, previous_[i]));
+        begins.push_back(withContacts(make(ContactMoment::Begin, current[j]), current[j].key));
+      } else {
+        continues.push_back(
+            withContacts(make(ContactMoment::Continue, current[j]), current[j].key));
+      }
+      ++i;
+      ++j;
+    }
+  }
+  previous_ = std::move(current);
+
+  events_.clear();
+  for (auto* list : {&pendingEnds_, &ends, &begins, &continues})
+    for (Event& e : *list) events_.push_back(std::move(e));
+  pendingEnds_.clear();
+}
+
+void PhysicsCore::dispatch(std::vector<Event>& events) {
+  for (Event& e : events) {
+    for (int side = 0; side < 2; ++side) {
+      if (e.onlySide >= 0 && e.onlySide != side) continue;
+      Collider* self = side == 0 ? e.lo.get() : e.hi.get();
+      Collider* other = side == 0 ? e.hi.get() : e.lo.get();
+      // The other collider need only exist: it may have left during this dispatch.
+      if (!self || !other || self->isDestroyed() || self->object().isDestroyed() ||
+          !self->isActiveAndEnabled())
+        continue;
+      SceneObject& object = self->object();
+      Rigidbody* body = side == 0 ? e.loBody.get() : e.hiBody.get();
+      SceneObject* bodyObject = body && &body->object() != &object ? &body->object() : nullptr;
+      if (e.trigger) {
+        ContactDispatch::trigger(object, e.moment, *other);
+        if (bodyObject) ContactDispatch::trigger(*bodyObject, e.moment, *other);
+        continue;
+      }
+      Collision collision;
+      collision.collider = other;
+      collision.object = &other->object();
+      collision.rigidbody = side == 0 ? e.hiBody.get() : e.loBody.get();
+      collision.relativeVelocity = side == 0 ? e.relativeVelocityLo : -e.relativeVelocityLo;
+      collision.contacts = e.contacts;
+      if (side == 1)
+        for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
+      ContactDispatch::collision(object, e.moment, collision);
+      if (bodyObject) ContactDispatch::collision(*bodyObject, e.moment, collision);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+std::vector<Collider*> PhysicsCore::overlapSphere(Vector3 center, float radius, uint32_t mask,
+                                                  QueryTriggers triggers) {
+  std::vector<Collider*> out;
+  if (!(radius >= 0)) return out;
+  sync();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+
+  struct Callback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe;
+    uint32_t mask;
+    QueryTriggers triggers;
+    std::vector<ColliderRec*> found;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxyMayMatch(proxy, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+      if (cp.getDistance() > 0) return 0;
+      bool firstIsProbe = w0->getCollisionObject() == probe;
+      const btCollisionObjectWrapper* w = firstIsProbe ? w1 : w0;
+      auto* c = static_cast<ColliderRec*>(w->getCollisionShape()->getUserPointer());
+      if (!c) c = colliderOf(w->getCollisionObject(), firstIsProbe ? i1 : i0);
+      if (c && accepts(*c, mask, triggers)) found.push_back(c);
+      return 0;
+    }
+  } cb;
+  cb.probe = &probe;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  world_->contactTest(&probe, cb);
+  std::sort(cb.found.begin(), cb.found.end(),
+            [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+  cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+  out.reserve(cb.found.size());
+  for (ColliderRec* c : cb.found) out.push_back(c->collider);
+  return out;
+}
+
+namespace {
+
+// Shortens a query to where it leaves the world's bounds, so that the hit
+// fraction keeps its precision on a long query.
+float clipToBounds(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir, float length,
+                   float grow) {
+  btVector3 lo, hi;
+  broadphase.getBroadphaseAabb(lo, hi);
+  if (lo.x() > hi.x()) return length;
+  float exit = length;
+  for (int a = 0; a < 3; ++a) {
+    float d = dir[a];
+    if (std::fabs(d) < 1e-12f) continue;
+    float bound = d > 0 ? hi[a] + grow + 1 : lo[a] - grow - 1;
+    float t = (bound - origin[a]) / d;
+    if (t < 0) return length;  // starts beyond the bounds, heading out: leave as is
+    exit = std::min(exit, t);
+  }
+  return std::max(exit, 0.0f);
+}
+
+RaycastHit makeHit(ColliderRec& c, Vector3 point, Vector3 normal, float distance) {
+  RaycastHit hit;
+  hit.point = point;
+  hit.normal = normal.normalized();
+  hit.distance = distance;
+  hit.collider = c.collider;
+  hit.rigidbody = c.owner ? c.owner->body : nullptr;
+  return hit;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsCore::raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                               uint32_t mask, QueryTriggers triggers) {
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || !(maxDistance > 0)) return std::nullopt;
+  sync();
+  float length =
+      clipToBounds(*broadphase_, origin, dir, std::min(maxDistance, kMaxQueryDistance), 0);
+  if (length <= 0) return std::nullopt;
+  btVector3 from = toBt(origin), to = toBt(origin + dir * length);
+
+  struct Callback : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    QueryTriggers triggers;
+    ColliderRec* hit = nullptr;
+    btVector3 normal;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxyMayMatch(proxy, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      ColliderRec* c = colliderOf(r.m_collisionObject, index);
+      if (!c || !accepts(*c, mask, triggers) || r.m_hitFraction >= m_closestHitFraction)
+        return m_closestHitFraction;
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      hit = c;
+      normal = normalInWorld
+                   ? r.m_hitNormalLocal
+                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return m_closestHitFraction;
+    }
+  } cb;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  world_->rayTest(from, to, cb);
+  if (!cb.hit) return std::nullopt;
+  float distance = cb.m_closestHitFraction * length;
+  return makeHit(*cb.hit, origin + dir * distance, fromBt(cb.normal), distance);
+}
+
+std::optional<RaycastHit> PhysicsCore::sphereCast(Vector3 origin, float radius, Vector3 direction,
+                                                  float maxDistance, uint32_t mask,
+                                                  QueryTriggers triggers) {
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || !(maxDistance > 0) || !(radius > 0)) return std::nullopt;
+  sync();
+  float length =
+      clipToBounds(*broadphase_, origin, dir, std::min(maxDistance, kMaxQueryDistance), radius);
+  if (length <= 0) return std::nullopt;
+  btSphereShape sphere(radius);
+  btTransform from(btQuaternion::getIdentity(), toBt(origin));
+  btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * length));
+
+  struct Callback : btCollisionWorld::ConvexResultCallback {
+    uint32_t mask;
+    QueryTriggers triggers;
+    ColliderRec* hit = nullptr;
+    btVector3 point, normal;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxyMayMatch(proxy, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+      int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      ColliderRec* c = colliderOf(r.m_hitCollisionObject, index);
+      if (!c || !accepts(*c, mask, triggers) || r.m_hitFraction >= m_closestHitFraction)
+        return m_closestHitFraction;
+      m_closestHitFraction = r.m_hitFraction;
+      hit = c;
+      point = r.m_hitPointLocal;  // Bullet reports it in world space
+      normal = normalInWorld
+                   ? r.m_hitNormalLocal
+                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return m_closestHitFraction;
+    }
+  } cb;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  world_->convexSweepTest(&sphere, from, to, cb);
+  if (!cb.hit) return std::nullopt;
+  return makeHit(*cb.hit, fromBt(cb.point), fromBt(cb.normal), cb.m_closestHitFraction * length);
+}
+
+}  // namespace engine::detail

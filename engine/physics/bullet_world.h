@@ -1,0 +1,233 @@
+#pragma once
+// Internal to the physics layer: the Bullet side of bodies and colliders.
+//
+// Each enabled Rigidbody owns one btRigidBody whose compound shape holds the
+// solid colliders attached to it. A trigger attached to a body gets a collision
+// object of its own that follows the body, since Bullet decides contact
+// response per object, not per child shape. A collider without a body is a
+// static collision object. Every collision object's user pointer is an
+// ObjectInfo; every collider shape's user pointer is its ColliderRec.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/contact.h"
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact_dispatch.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+class SceneObject;
+}  // namespace engine
+
+namespace engine::detail {
+
+inline btVector3 toBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// Changes whenever a transform on the way from `t` to the root is written or
+// the chain itself changes; cheap enough to check every collider every step.
+inline uint64_t chainStamp(const Transform& t) {
+  uint64_t h = 1469598103934665603ull;
+  for (const Transform* p = &t; p; p = p->parent()) {
+    h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+    h = (h ^ p->revision()) * 1099511628211ull;
+  }
+  return h;
+}
+
+// Substeps of at most 1/120 s that one step is cut into.
+int substepsFor(float step);
+
+struct BodyRec;
+struct ColliderRec;
+class PhysicsCore;
+
+struct ObjectInfo {
+  BodyRec* body = nullptr;          // the body the object moves with
+  ColliderRec* collider = nullptr;  // its only collider; null for a body's compound
+  bool trigger = false;
+};
+
+struct ColliderRec {
+  PhysicsCore* core = nullptr;
+  Collider* collider = nullptr;
+  Transform* transform = nullptr;  // the collider's, fixed for its life
+  uint64_t serial = 0;
+  BodyRec* owner = nullptr;
+  bool attached = false;  // placed as the owner's part or as a static object
+  bool trigger = false;   // as placed
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static collider, or a body's trigger
+  ObjectInfo info;
+  btTransform local = btTransform::getIdentity();  // in the owner's frame
+  int childIndex = -1;                             // in the owner's compound
+  bool inWorld = false;
+  size_t slot = 0;  // in the core's watch list
+  uint64_t shapeRevision = ~0ull;
+  Vector3 shapeScale;
+  bool poseDirty = true;
+};
+
+struct BodyRec {
+  PhysicsCore* core = nullptr;
+  Rigidbody* body = nullptr;
+  Transform* transform = nullptr;  // the body's, fixed for its life
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> rigid;
+  ObjectInfo info;
+  std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
+  bool dirty = true;                    // shape, mass or pairing to rebuild
+  bool inWorld = false;
+  bool kinematic = false;  // as simulated
+  bool hasTriggers = false;
+  uint64_t stamp = 0;
+  Vector3 syncedPosition;
+  Quaternion syncedRotation;
+  btVector3 substepVelocity{0, 0, 0};
+};
+
+struct PairKey {
+  uint64_t lo = 0, hi = 0;  // collider serials
+  auto operator<=>(const PairKey&) const = default;
+};
+struct PairKeyHash {
+  size_t operator()(const PairKey& k) const noexcept {
+    return std::hash<uint64_t>()(k.lo * 0x9E3779B97F4A7C15ull ^ k.hi);
+  }
+};
+
+class PhysicsCore {
+ public:
+  PhysicsCore();
+  ~PhysicsCore();
+  PhysicsCore(const PhysicsCore&) = delete;
+  PhysicsCore& operator=(const PhysicsCore&) = delete;
+
+  void addBody(Rigidbody& body);
+  void removeBody(Rigidbody& body);
+  void bodySettingsChanged(BodyRec& rec, bool kinematicChanged);
+  void addCollider(Collider& collider);
+  void removeCollider(Collider& collider);
+  // The geometry or the trigger flag changed.
+  void colliderChanged() { collidersChanged_ = true; }
+  void componentDestroyed(Component& component);
+
+  void sync();
+  void step(float dt);
+  void simulateOnly(float dt);
+
+  std::vector<Collider*> overlapSphere(Vector3 center, float radius, uint32_t mask,
+                                       QueryTriggers triggers);
+  std::optional<RaycastHit> raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                    uint32_t mask, QueryTriggers triggers);
+  std::optional<RaycastHit> sphereCast(Vector3 origin, float radius, Vector3 direction,
+                                       float maxDistance, uint32_t mask, QueryTriggers triggers);
+
+  void ignore(const Collider& a, const Collider& b, bool ignore);
+  bool ignored(uint64_t a, uint64_t b) const;
+  bool anyIgnored() const { return !ignores_.empty(); }
+  bool shouldPair(const ObjectInfo& a, const ObjectInfo& b) const;
+
+  Vector3 gravity() const { return gravity_; }
+  void setGravity(Vector3 gravity);
+
+ private:
+  class SteppedWorld;
+  struct PairFilter : btOverlapFilterCallback {
+    const PhysicsCore* core = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+  struct PairState {
+    PairKey key;
+    bool trigger = false;
+    Ref<Collider> lo, hi;
+    Ref<Rigidbody> loBody, hiBody;
+    Vector3 relativeVelocityLo;
+  };
+  struct Accum {
+    PairKey key;
+    ColliderRec* lo = nullptr;
+    ColliderRec* hi = nullptr;
+    bool trigger = false;
+    int substep = -1;
+    Vector3 relativeVelocityLo;          // of hi relative to lo, when first seen this step
+    std::vector<ContactPoint> contacts;  // from the last substep, normals toward lo
+  };
+  struct Event {
+    ContactMoment moment = ContactMoment::Begin;
+    bool trigger = false;
+    Ref<Collider> lo, hi;
+    Ref<Rigidbody> loBody, hiBody;
+    Vector3 relativeVelocityLo;
+    std::vector<ContactPoint> contacts;
+    int onlySide = -1;  // 0: lo only, 1: hi only
+  };
+
+  BodyRec* findOwner(const ColliderRec& c) const;
+  void assignOwners();
+  void attachStatic(ColliderRec& c);
+  void detach(ColliderRec& c);
+  void rebuildBody(BodyRec& b);
+  void updateMassProps(BodyRec& b);
+  void addBodyToWorld(BodyRec& b);
+  void removeBodyFromWorld(BodyRec& b);
+  void placeFollowers(BodyRec& b);
+  void syncBodyPose(BodyRec& b);
+  void refreshCollider(ColliderRec& c);
+  bool shapeOutdated(const ColliderRec& c) const;
+  void rebuildShape(ColliderRec& c);
+  btTransform colliderWorldPose(const ColliderRec& c) const;
+  btTransform colliderLocalPose(const ColliderRec& c) const;
+  void refreshPairs(ColliderRec& c);
+
+  void preSubstep();
+  void collectContacts(int substep);
+  Accum& accumFor(ColliderRec* a, ColliderRec* b, bool trigger, int substep);
+  void writeBack();
+  void buildEvents();
+  void dispatch(std::vector<Event>& events);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<SteppedWorld> world_;
+  PairFilter filter_;
+  Vector3 gravity_{0, -9.81f, 0};
+
+  std::vector<std::unique_ptr<BodyRec>> bodies_;
+  std::vector<std::unique_ptr<ColliderRec>> colliders_;
+  // What the per-step scan reads, packed apart from the records; one entry
+  // per collider, in the order of colliders_.
+  struct Watch {
+    const Transform* transform;
+    uint64_t stamp;
+    ColliderRec* rec;
+  };
+  std::vector<Watch> watch_;
+  std::vector<ColliderRec*> moved_;  // during sync
+  bool collidersChanged_ = false;
+  std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
+  bool structureDirty_ = false;
+  std::unordered_set<PairKey, PairKeyHash> ignores_;
+
+  std::vector<Accum> accum_;
+  size_t accumCount_ = 0;
+  std::unordered_map<PairKey, size_t, PairKeyHash> accumIndex_;
+  std::vector<PairState> previous_;  // pairs touching after the last step, by key
+  std::vector<Event> pendingEnds_;   // owed to partners of colliders that left
+  std::vector<Event> events_;
+};
+
+}  // namespace engine::detail

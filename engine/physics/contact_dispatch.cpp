@@ -1,0 +1,56 @@
+#include "engine/physics/contact_dispatch.h"
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+void ContactDispatch::collision(Component& to, ContactMoment moment, const Collision& collision) {
+  switch (moment) {
+    case ContactMoment::Begin:
+      to.onCollisionBegin(collision);
+      break;
+    case ContactMoment::Continue:
+      to.onCollisionContinue(collision);
+      break;
+    case ContactMoment::End:
+      to.onCollisionEnd(collision);
+      break;
+  }
+}
+
+void ContactDispatch::trigger(Component& to, ContactMoment moment, Collider& other) {
+  switch (moment) {
+    case ContactMoment::Begin:
+      to.onTriggerBegin(other);
+      break;
+    case ContactMoment::Continue:
+      to.onTriggerContinue(other);
+      break;
+    case ContactMoment::End:
+      to.onTriggerEnd(other);
+      break;
+  }
+}
+
+namespace {
+// Index loop over a count fixed up front: a callback may add components.
+template <class Fn>
+void forEnabled(SceneObject& object, Fn&& fn) {
+  size_t count = object.components().size();
+  for (size_t i = 0; i < count && i < object.components().size(); ++i) {
+    Component* c = object.components()[i].get();
+    if (c->isActiveAndEnabled() && !c->isDestroyed()) fn(*c);
+  }
+}
+}  // namespace
+
+void ContactDispatch::collision(SceneObject& object, ContactMoment moment,
+                                const Collision& collision) {
+  forEnabled(object, [&](Component& c) { ContactDispatch::collision(c, moment, collision); });
+}
+
+void ContactDispatch::trigger(SceneObject& object, ContactMoment moment, Collider& other) {
+  forEnabled(object, [&](Component& c) { ContactDispatch::trigger(c, moment, other); });
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// Queries and settings of the physics world of the current engine.
+//
+// Every query takes a 32-bit layer mask (bit n selects colliders whose scene
+// object is on layer n). Queries bring the world up to date with the
+// transforms first, so a collider moved or added a moment ago is found.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/math/vector.h"
+#include "engine/physics/ray.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+// Queries reach no farther than this, whatever distance they are given.
+inline constexpr float kMaxQueryDistance = 100000.0f;
+
+// Whether a query reports trigger colliders.
+enum class QueryTriggers { Include, Ignore };
+
+struct RaycastHit {
+  Vector3 point;
+  Vector3 normal;  // of the surface hit, pointing back toward the query
+  float distance = 0;
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;  // the body the collider moves with, if any
+};
+
+class Physics {
+ public:
+  // Every collider overlapping the sphere, ordered by collider creation.
+  static std::vector<Collider*> overlapSphere(Vector3 center, float radius,
+                                              uint32_t layerMask = kAllLayers,
+                                              QueryTriggers triggers = QueryTriggers::Include);
+  // The nearest hit along the ray; `direction` need not be normalised. A ray
+  // that starts inside a collider does not hit that collider.
+  static std::optional<RaycastHit> raycast(Vector3 origin, Vector3 direction,
+                                           float maxDistance = kMaxQueryDistance,
+                                           uint32_t layerMask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::Include);
+  static std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = kMaxQueryDistance,
+                                           uint32_t layerMask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::Include);
+  // The first collider a sphere meets when swept along `direction`; the hit's
+  // distance is how far the sphere's centre travelled. Colliders the sphere
+  // overlaps at its start are not hit.
+  static std::optional<RaycastHit> sphereCast(Vector3 origin, float radius, Vector3 direction,
+                                              float maxDistance = kMaxQueryDistance,
+                                              uint32_t layerMask = kAllLayers,
+                                              QueryTriggers triggers = QueryTriggers::Include);
+
+  // Two colliders that ignore each other neither collide nor report contact
+  // moments; an ongoing contact ends at the next step.
+  static void ignoreCollision(Collider* a, Collider* b, bool ignore = true);
+  static bool isCollisionIgnored(const Collider* a, const Collider* b);
+
+  static Vector3 gravity();
+  static void setGravity(Vector3 gravity);
+};
+
+}  // namespace engine

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "physics_scene.h"
+
+namespace {
+
+using namespace physics_test;
+using engine::Collider;
+using engine::Rigidbody;
+
+TEST(Collision, BeginsContinuesAndEndsOnceWithTheRecordFilledIn) {
+  engine::Engine e;
+  engine::SceneObject* g = ground(e);
+  auto* groundLog = g->addComponent<ContactLog>();
+  engine::SceneObject* b = box(e, "Box", {0, 1, 0});
+  Rigidbody* rb = body(b);
+  auto* boxLog = b->addComponent<ContactLog>();
+  e.advanceSeconds(1, kStep);
+
+  ASSERT_EQ(boxLog->count("collisionBegin"), 1);
+  EXPECT_EQ(groundLog->count("collisionBegin"), 1);
+  EXPECT_GT(boxLog->count("collisionContinue"), 10);
+  const engine::Collision& hit = boxLog->collisions[0];
+  EXPECT_EQ(hit.collider, g->getComponent<Collider>());
+  EXPECT_EQ(hit.object, g);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  ASSERT_FALSE(hit.contacts.empty());
+  EXPECT_NEAR(hit.contacts[0].normal.y, 1, 1e-3f);  // from the ground toward the box
+  EXPECT_NEAR(hit.contacts[0].point.y, 0, 0.02f);
+  EXPECT_GT(hit.relativeVelocity.y, 3);  // the ground rushing up at the falling box
+  EXPECT_EQ(groundLog->collisions[0].rigidbody, rb);
+  EXPECT_NEAR(groundLog->collisions[0].contacts[0].normal.y, -1, 1e-3f);
+
+  b->transform().setPosition({0, 5, 0});
+  rb->setVelocity({0, 5, 0});
+  e.advanceFrames(5, kStep);
+  EXPECT_EQ(boxLog->count("collisionEnd"), 1);
+  EXPECT_EQ(groundLog->count("collisionEnd"), 1);
+  EXPECT_EQ(boxLog->moments.back(), "collisionEnd:Ground");
+}
+
+enum class Kind { Static, StaticTrigger, Dynamic, Kinematic, KinematicTrigger, DynamicTrigger };
+
+engine::SceneObject* make(engine::Engine& e, const char* name, Kind kind, Vector3 at) {
+  engine::SceneObject* o = box(e, name, at);
+  bool trigger =
+      kind == Kind::StaticTrigger || kind == Kind::KinematicTrigger || kind == Kind::DynamicTrigger;
+  o->getComponent<Collider>()->setIsTrigger(trigger);
+  if (kind == Kind::Dynamic || kind == Kind::DynamicTrigger) body(o, false);
+  if (kind == Kind::Kinematic || kind == Kind::KinematicTrigger) body(o)->setKinematic(true);
+  return o;
+}
+
+struct PairCase {
+  const char* name;
+  Kind a, b;
+  const char* expected;  // moment both sides receive first, or "" for none
+};
+
+class PairRules : public testing::TestWithParam<PairCase> {};
+
+TEST_P(PairRules, DecideWhichMomentsAPairReports) {
+  const PairCase& c = GetParam();
+  engine::Engine e;
+  auto* aLog = make(e, "A", c.a, {0, 0, 0})->addComponent<ContactLog>();
+  auto* bLog = make(e, "B", c.b, {0.5f, 0, 0})->addComponent<ContactLog>();
+  e.advanceFrames(3, kStep);
+  std::string expected = c.expected;
+  if (expected.empty()) {
+    EXPECT_TRUE(aLog->moments.empty());
+    EXPECT_TRUE(bLog->moments.empty());
+    return;
+  }
+  ASSERT_FALSE(aLog->moments.empty());
+  ASSERT_FALSE(bLog->moments.empty());
+  EXPECT_EQ(aLog->moments.front(), expected + ":B");
+  EXPECT_EQ(bLog->moments.front(), expected + ":A");
+  EXPECT_EQ(aLog->count(expected), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PairRules,
+    testing::Values(
+        PairCase{"DynamicStatic", Kind::Dynamic, Kind::Static, "collisionBegin"},
+        PairCase{"DynamicKinematic", Kind::Dynamic, Kind::Kinematic, "collisionBegin"},
+        PairCase{"KinematicStatic", Kind::Kinematic, Kind::Static, ""},
+        PairCase{"KinematicKinematic", Kind::Kinematic, Kind::Kinematic, ""},
+        PairCase{"StaticStaticTrigger", Kind::Static, Kind::StaticTrigger, ""},
+        PairCase{"DynamicStaticTrigger", Kind::Dynamic, Kind::StaticTrigger, "triggerBegin"},
+        PairCase{"KinematicStaticTrigger", Kind::Kinematic, Kind::StaticTrigger, "triggerBegin"},
+        PairCase{"KinematicTriggerStatic", Kind::KinematicTrigger, Kind::Static, "triggerBegin"},
+        PairCase{"KinematicTriggerKinematic", Kind::KinematicTrigger, Kind::Kinematic,
+                 "triggerBegin"},
+        PairCase{"DynamicTriggerStaticTrigger", Kind::DynamicTrigger, Kind::StaticTrigger,
+                 "triggerBegin"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Trigger, BecomingKinematicKeepsTheOverlapButEndsACollision) {
+  engine::Engine e;
+  auto* zoneLog = make(e, "Zone", Kind::StaticTrigger, {0, 0, 0})->addComponent<ContactLog>();
+  engine::SceneObject* wall = make(e, "Wall", Kind::Static, {0, 0, 0.9f});
+  auto* wallLog = wall->addComponent<ContactLog>();
+  engine::SceneObject* ship = make(e, "Ship", Kind::Dynamic, {0, 0, 0});
+  e.advanceFrames(2, kStep);
+  ship->getComponent<Rigidbody>()->setKinematic(true);
+  e.advanceFrames(3, kStep);
+  EXPECT_EQ(zoneLog->count("triggerBegin"), 1);
+  EXPECT_EQ(zoneLog->count("triggerEnd"), 0);
+  EXPECT_EQ(wallLog->count("collisionBegin"), 1);
+  EXPECT_EQ(wallLog->count("collisionEnd"), 1);
+}
+
+TEST(Trigger, DisabledColliderStopsItsMomentsAndThePartnerGetsItsEnd) {
+  engine::Engine e;
+  engine::SceneObject* zone = make(e, "Zone", Kind::StaticTrigger, {0, 0, 0});
+  auto* zoneLog = zone->addComponent<ContactLog>();
+  engine::SceneObject* ship = make(e, "Ship", Kind::Dynamic, {0, 0, 0});
+  auto* shipLog = ship->addComponent<ContactLog>();
+  e.advanceFrames(3, kStep);
+  ASSERT_EQ(shipLog->count("triggerContinue"), 2);
+
+  zone->getComponent<Collider>()->setEnabled(false);
+  e.advanceFrames(3, kStep);
+  EXPECT_EQ(shipLog->count("triggerContinue"), 2);
+  EXPECT_EQ(shipLog->count("triggerEnd"), 1);
+  EXPECT_EQ(zoneLog->count("triggerEnd"), 0);
+  EXPECT_EQ(zoneLog->count("triggerContinue"), 2);
+
+  zone->getComponent<Collider>()->setEnabled(true);
+  e.advanceFrame(kStep);
+  EXPECT_EQ(shipLog->count("triggerBegin"), 2);
+  EXPECT_EQ(zoneLog->count("triggerBegin"), 2);
+}
+
+TEST(Trigger, DeactivatedObjectEndsItsOverlapsOnThePartnerSide) {
+  engine::Engine e;
+  auto* zoneLog = make(e, "Zone", Kind::StaticTrigger, {0, 0, 0})->addComponent<ContactLog>();
+  engine::SceneObject* ship = make(e, "Ship", Kind::Dynamic, {0, 0, 0});
+  auto* shipLog = ship->addComponent<ContactLog>();
+  e.advanceFrames(2, kStep);
+  ship->setActive(false);
+  e.advanceFrames(2, kStep);
+  EXPECT_EQ(zoneLog->count("triggerEnd"), 1);
+  EXPECT_EQ(shipLog->count("triggerEnd"), 0);
+  ship->setActive(true);
+  e.advanceFrame(kStep);
+  EXPECT_EQ(zoneLog->count("triggerBegin"), 2);
+}
+
+TEST(Trigger, DestroyedObjectEndsItsOverlapsWithoutEndMoments) {
+  engine::Engine e;
+  auto* zoneLog = make(e, "Zone", Kind::StaticTrigger, {0, 0, 0})->addComponent<ContactLog>();
+  engine::SceneObject* ship = make(e, "Ship", Kind::Dynamic, {0, 0, 0});
+  e.advanceFrames(2, kStep);
+  e.destroy(ship);  // at the end of the next frame, after its physics step
+  e.advanceFrames(3, kStep);
+  EXPECT_EQ(zoneLog->count("triggerBegin"), 1);
+  EXPECT_EQ(zoneLog->count("triggerContinue"), 2);
+  EXPECT_EQ(zoneLog->count("triggerEnd"), 0);
+}
+
+TEST(Collision, ChildColliderMomentsReachTheBodyObjectToo) {
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* ship = e.createObject("Ship");
+  ship->transform().setPosition({0, 1, 0});
+  body(ship);
+  auto* shipLog = ship->addComponent<ContactLog>();
+  engine::SceneObject* hull = box(e, "Hull", {0, 1, 0}, {1, 1, 1}, &ship->transform());
+  auto* hullLog = hull->addComponent<ContactLog>();
+  box(e, "Mast", {0, 2, 0}, {0.2f, 1, 0.2f}, &ship->transform());
+  e.advanceSeconds(1, kStep);
+  EXPECT_EQ(hullLog->count("collisionBegin"), 1);
+  EXPECT_EQ(shipLog->count("collisionBegin"), 1);
+  EXPECT_EQ(shipLog->moments.front(), "collisionBegin:Ground");
+  EXPECT_NEAR(ship->transform().position().y, 0.5f, 0.01f);
+}
+
+TEST(Collision, IgnoredPairPassesThroughWithoutMoments) {
+  engine::Engine e;
+  engine::SceneObject* g = ground(e);
+  auto* groundLog = g->addComponent<ContactLog>();
+  engine::SceneObject* b = box(e, "Box", {0, 1, 0});
+  body(b);
+  engine::Physics::ignoreCollision(b->getComponent<Collider>(), g->getComponent<Collider>());
+  e.advanceSeconds(1, kStep);
+  EXPECT_LT(b->transform().position().y, -2);
+  EXPECT_TRUE(groundLog->moments.empty());
+  EXPECT_TRUE(engine::Physics::isCollisionIgnored(b->getComponent<Collider>(),
+                                                  g->getComponent<Collider>()));
+}
+
+TEST(Collision, IgnoringOnePartOfABodyKeepsTheOthersColliding) {
+  engine::Engine e;
+  engine::SceneObject* g = ground(e);
+  engine::SceneObject* ship = e.createObject("Ship");
+  ship->transform().setPosition({0, 2, 0});
+  body(ship);
+  engine::SceneObject* keel = box(e, "Keel", {0, 1.5f, 0}, {1, 1, 1}, &ship->transform());
+  box(e, "Deck", {0, 2.5f, 0}, {1, 1, 1}, &ship->transform());
+  engine::Physics::ignoreCollision(keel->getComponent<Collider>(), g->getComponent<Collider>());
+  e.advanceSeconds(2, kStep);
+  // The keel sinks into the ground until the deck lands on it.
+  EXPECT_NEAR(ship->transform().position().y, 0, 0.02f);
+}
+
+// Deactivates what it touches and destroys itself on the first contact.
+class Wrecker : public engine::Component {
+ public:
+  int begins = 0;
+
+ protected:
+  void onCollisionBegin(const engine::Collision& c) override {
+    ++begins;
+    if (c.rigidbody) c.object->setActive(false);
+    engine().destroy(&object());
+  }
+};
+
+TEST(Collision, CallbacksMayDeactivateAndDestroyObjects) {
+  engine::Engine e;
+  ground(e)->addComponent<Wrecker>();
+  std::vector<engine::SceneObject*> boxes;
+  for (int i = 0; i < 5; ++i) {
+    boxes.push_back(box(e, "Box", {i * 1.5f, 0.6f, 0}));
+    body(boxes.back());
+    boxes.back()->addComponent<Wrecker>();
+  }
+  e.advanceSeconds(0.5, kStep);
+  // The ground met the first box, switched it off and went; the others met
+  // the ground in the same step and went too.
+  EXPECT_EQ(e.find("Ground"), nullptr);
+  EXPECT_FALSE(boxes[0]->activeSelf());
+  EXPECT_EQ(boxes[0]->getComponent<Wrecker>()->begins, 0);
+  EXPECT_TRUE(e.findObjectsOfType<Wrecker>().empty());
+  EXPECT_EQ(e.allObjects().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "physics_scene.h"
+
+namespace {
+
+using namespace physics_test;
+using engine::ForceMode;
+using engine::Quaternion;
+using engine::Rigidbody;
+
+constexpr float kTol = 1e-4f;
+
+void expectNear(Vector3 a, Vector3 b, float tol) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(Rigidbody, FallingBoxRestsOnTheGroundWithoutSinking) {
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* b = box(e, "Box", {0, 3, 0});
+  body(b);
+  e.advanceSeconds(3, kStep);
+  EXPECT_NEAR(b->transform().position().y, 0.5f, 0.01f);
+  EXPECT_NEAR(b->getComponent<Rigidbody>()->velocity().magnitude(), 0, 0.05f);
+}
+
+struct ShapeCase {
+  const char* name;
+  std::function<void(engine::SceneObject*)> add;
+  float restingHeight;  // of the object's origin on the ground
+};
+
+class Shapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, RestOnTheGroundAtTheirSize) {
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* o = e.createObject("Body");
+  o->transform().setPosition({0, 3, 0});
+  GetParam().add(o);
+  body(o)->setConstraints(engine::kFreezeRotation);
+  e.advanceSeconds(3, kStep);
+  EXPECT_NEAR(o->transform().position().y, GetParam().restingHeight, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Shapes,
+    testing::Values(
+        ShapeCase{"Sphere", [](auto* o) { o->template addComponent<engine::SphereCollider>(); },
+                  0.5f},
+        ShapeCase{"UprightCapsule",
+                  [](auto* o) { o->template addComponent<engine::CapsuleCollider>(); }, 1.0f},
+        ShapeCase{"LyingCapsule",
+                  [](auto* o) {
+                    o->template addComponent<engine::CapsuleCollider>()->setDirection(
+                        engine::CapsuleCollider::Direction::Z);
+                  },
+                  0.5f},
+        ShapeCase{"OffCentreBox",
+                  [](auto* o) {
+                    o->template addComponent<engine::BoxCollider>()->setCenter({0, 1, 0});
+                  },
+                  -0.5f},
+        ShapeCase{"ScaledBox",
+                  [](auto* o) {
+                    o->transform().setLocalScale({1, 3, 1});
+                    o->template addComponent<engine::BoxCollider>();
+                  },
+                  1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rigidbody, FallsUnderGravityOnlyWhenAskedTo) {
+  engine::Engine e;
+  engine::SceneObject* falling = e.createObject("Falling");
+  body(falling, true);
+  engine::SceneObject* floating = e.createObject("Floating");
+  floating->transform().setPosition({5, 0, 0});
+  body(floating, false);
+  e.advanceFrames(50, kStep);  // one second
+  EXPECT_NEAR(falling->getComponent<Rigidbody>()->velocity().y, -9.81f, 1e-3f);
+  EXPECT_NEAR(falling->transform().position().y, -0.5f * 9.81f, 0.05f);
+  expectNear(floating->transform().position(), {5, 0, 0}, 0);
+}
+
+TEST(Rigidbody, KinematicBodyIgnoresGravityAndPushesDynamicOnes) {
+  engine::Engine e;
+  engine::SceneObject* pusher = box(e, "Pusher", {0, 0, 0});
+  body(pusher)->setKinematic(true);
+  engine::SceneObject* pushed = box(e, "Pushed", {1.2f, 0, 0});
+  body(pushed, false);
+  for (int i = 0; i < 25; ++i) {
+    pusher->transform().setPosition({i * 0.04f, 0, 0});
+    e.advanceFrame(kStep);
+  }
+  EXPECT_FLOAT_EQ(pusher->transform().position().y, 0);
+  EXPECT_GT(pushed->transform().position().x, 1.2f);
+}
+
+TEST(Rigidbody, WritingThePoseMovesTheBody) {
+  engine::Engine e;
+  engine::SceneObject* o = box(e, "Box", {0, 0, 0});
+  Rigidbody* b = body(o, false);
+  b->setVelocity({1, 0, 0});
+  e.advanceFrame(kStep);
+  o->transform().setPositionAndRotation({10, 2, 0}, Quaternion::euler(0, 90, 0));
+  e.advanceFrame(kStep);
+  expectNear(o->transform().position(), {10 + kStep, 2, 0}, kTol);
+  EXPECT_NEAR(o->transform().eulerAngles().y, 90, 1e-3f);
+  // Queries see the new pose too.
+  EXPECT_EQ(engine::Physics::overlapSphere({10, 2, 0}, 0.1f).size(), 1u);
+}
+
+struct ForceCase {
+  const char* name;
+  ForceMode mode;
+  float expectedDeltaV;  // for a push of 4 on mass 2 over one 0.02 s step
+};
+
+class ForceModes : public testing::TestWithParam<ForceCase> {};
+
+TEST_P(ForceModes, ChangeVelocityAsTheirModeSays) {
+  engine::Engine e;
+  engine::SceneObject* o = e.createObject("Body");
+  Rigidbody* b = body(o, false);
+  b->setMass(2);
+  e.advanceFrame(kStep);
+  b->addForce({4, 0, 0}, GetParam().mode);
+  e.advanceFrame(kStep);
+  EXPECT_NEAR(b->velocity().x, GetParam().expectedDeltaV, kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ForceModes,
+    testing::Values(ForceCase{"Force", ForceMode::Force, 4.0f / 2 * kStep},
+                    ForceCase{"Acceleration", ForceMode::Acceleration, 4.0f * kStep},
+                    ForceCase{"Impulse", ForceMode::Impulse, 4.0f / 2},
+                    ForceCase{"VelocityChange", ForceMode::VelocityChange, 4.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rigidbody, ExplosionPushesAwayFromTheLoweredCentreWithFalloff) {
+  engine::Engine e;
+  engine::SceneObject* near = e.createObject("Near");
+  near->transform().setPosition({3, 0, 0});
+  Rigidbody* b = body(near, false);
+  engine::SceneObject* far = e.createObject("Far");
+  far->transform().setPosition({0, 0, 11});
+  Rigidbody* out = body(far, false);
+  for (Rigidbody* r : {b, out}) r->addExplosionForce(10, {0, 0, 0}, 10, 2, ForceMode::Impulse);
+  float magnitude = 10 * (1 - 3.0f / 10);
+  Vector3 dir = Vector3(3, 2, 0).normalized();
+  expectNear(b->velocity(), dir * magnitude, kTol);
+  expectNear(out->velocity(), {0, 0, 0}, 0);
+}
+
+struct FreezeCase {
+  const char* name;
+  uint32_t flags;
+  Vector3 push;        // velocity change
+  Vector3 spin;        // angular velocity change
+  Vector3 stillAxes;   // 1 where position must not change
+  Vector3 stillSpins;  // 1 where angular velocity must stay 0
+};
+
+class Freezing : public testing::TestWithParam<FreezeCase> {};
+
+TEST_P(Freezing, KeepsFrozenAxesStill) {
+  const FreezeCase& c = GetParam();
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* o = box(e, "Box", {0, 2, 0});
+  Rigidbody* b = body(o);
+  b->setConstraints(c.flags);
+  b->addForce(c.push, ForceMode::VelocityChange);
+  b->addTorque(c.spin, ForceMode::VelocityChange);
+  Vector3 start = o->transform().position();
+  for (int i = 0; i < 60; ++i) {
+    e.advanceFrame(kStep);
+    Vector3 moved = o->transform().position() - start;
+    for (int a = 0; a < 3; ++a) {
+      if (c.stillAxes[a] > 0) {
+        EXPECT_NEAR(moved[a], 0, 1e-5f) << "axis " << a;
+      }
+      if (c.stillSpins[a] > 0) {
+        EXPECT_NEAR(b->angularVelocity()[a], 0, 1e-6f) << "axis " << a;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Freezing,
+    testing::Values(FreezeCase{"PositionY", engine::kFreezePositionY, {1, 5, 0}, {}, {0, 1, 0}, {}},
+                    FreezeCase{"PositionXZ",
+                               engine::kFreezePositionX | engine::kFreezePositionZ,
+                               {3, 0, 3},
+                               {},
+                               {1, 0, 1},
+                               {}},
+                    FreezeCase{"PitchAndRoll",
+                               engine::kFreezeRotationX | engine::kFreezeRotationZ,
+                               {2, 0, 0},
+                               {4, 3, 4},
+                               {},
+                               {1, 0, 1}},
+                    FreezeCase{
+                        "All", engine::kFreezeAll, {2, 2, 2}, {4, 4, 4}, {1, 1, 1}, {1, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rigidbody, DragDecaysSpeedExponentially) {
+  engine::Engine e;
+  engine::SceneObject* o = e.createObject("Body");
+  Rigidbody* b = body(o, false);
+  b->setDrag(1);
+  b->setVelocity({10, 0, 0});
+  e.advanceFrames(50, kStep);
+  EXPECT_NEAR(b->velocity().x, 10 * std::exp(-1.0f), 0.01f);
+}
+
+TEST(Rigidbody, CopiedObjectGetsAnIndependentBodyWithTheSameSettings) {
+  engine::Engine e;
+  engine::SceneObject* original = box(e, "Box", {0, 0, 0});
+  Rigidbody* b = body(original, false);
+  b->setMass(3);
+  b->setVelocity({1, 0, 0});
+  engine::SceneObject* copy = e.copyObject(*original, {0, 5, 0}, Quaternion::identity());
+  Rigidbody* cb = copy->getComponent<Rigidbody>();
+  EXPECT_FLOAT_EQ(cb->mass(), 3);
+  EXPECT_EQ(cb->velocity(), Vector3::zero());
+  e.destroy(original);
+  e.advanceFrames(10, kStep);
+  cb->setVelocity({0, 0, 2});
+  e.advanceFrames(10, kStep);
+  expectNear(copy->transform().position(), {0, 5, 2 * 10 * kStep}, kTol);
+}
+
+TEST(Rigidbody, SameSceneGivesTheSameTrackEveryRun) {
+  auto run = [] {
+    engine::Engine e;
+    ground(e);
+    std::vector<engine::SceneObject*> boxes;
+    for (int i = 0; i < 6; ++i) {
+      boxes.push_back(box(e, "Box", {i * 0.3f, 1.0f + i * 1.1f, i * 0.2f}));
+      body(boxes.back())->setAngularVelocity({0.3f * i, 0.1f, 0});
+    }
+    e.advanceFrames(120, kStep);
+    std::vector<float> out;
+    for (auto* b : boxes) {
+      Vector3 p = b->transform().position();
+      out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace
