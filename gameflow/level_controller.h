@@ -1,0 +1,68 @@
+#pragma once
+// The per-level logic of the gameplay scene, held by the gameplay controller:
+// starts the chosen level, renders its timer and kill counter, switches
+// between the ship camera and the on-board view, and offers one revive by
+// rewarded video when the time runs out.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/ui/text.h"
+#include "framework/time_counter.h"
+#include "gameflow/level_data.h"
+#include "menus/store_selector.h"
+
+class CameraController;
+class ShipController;
+
+class LevelController {
+ public:
+  LevelController() = default;
+  // Copies the settings; a copy has no level running.
+  LevelController(const LevelController& other);
+  LevelController& operator=(const LevelController&) = delete;
+
+  // The ship camera; its object's active state tells which view is current.
+  engine::Ref<CameraController> playerCam;
+  // The objective text on the description panel.
+  engine::Ref<engine::Text> levelDiscriptionText;
+  // The kill counter on the gameplay screen.
+  engine::Ref<engine::Text> levelDiscriptionText2;
+  // The remaining time on the gameplay screen.
+  engine::Ref<engine::Text> TimerText;
+
+ private:
+  Orvik::StoreSelector storeSelector;
+  std::vector<engine::Ref<MultiTask>> Levels;
+
+ public:
+  // The objective of the level being played.
+  engine::Ref<MultiTask> currnetLevel;
+  // The ship spawned for this level.
+  engine::Ref<ShipController> player;
+  // The level timer; replaced once at most, by the revive.
+  std::unique_ptr<Orvik::TimeCounter> Timer;
+
+  // `level` is 0-based. The timer is created held; the description's OK
+  // button plays it.
+  void StartLevel(int level);
+  // Every frame, also while time is frozen.
+  void DoUpdate();
+  void SwitchObject();
+
+  // Scene settings.
+  void setStoreSelector(Orvik::StoreSelector selector) { storeSelector = std::move(selector); }
+  const Orvik::StoreSelector& storeSelectorSetting() const { return storeSelector; }
+  void setLevels(std::vector<engine::Ref<MultiTask>> levels) { Levels = std::move(levels); }
+  const std::vector<engine::Ref<MultiTask>>& levelsSetting() const { return Levels; }
+
+  // The revive's extra time, in seconds.
+  static constexpr float kReviveSeconds = 60;
+
+ private:
+  // The level timer ran out.
+  void WatchVideo();
+  // The revive video's reward was granted.
+  void Revive();
+};
