@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Plays the game: a window where there is a display, the headless demo otherwise.
+# Plays the game: the program opens a window where there is a display and
+# runs the headless walk otherwise.
 set -euo pipefail
 BUILD="${1:-build}"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$BUILD/app/broadside-desktop" ]; then
-  exec "$BUILD/app/broadside-desktop"
-fi
-exec "$BUILD/app/broadside" --headless
+exec "$BUILD/app/broadside"

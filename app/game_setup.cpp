@@ -1,0 +1,79 @@
+#include "app/game_setup.h"
+
+#include "app/reporting_store.h"
+
+#include <chrono>
+#include <fmt/core.h>
+
+#include "engine/app/standard_systems.h"
+#include "engine/core/scenes.h"
+#include "engine/store/data_dir.h"
+#include "platform/ads/ad_mediation.h"
+#include "platform/analytics/analytics.h"
+#include "platform/notifications/local_notifications.h"
+#include "scenes/game_scenes.h"
+
+namespace app {
+
+std::optional<int> parseAdsOption(const std::string& text, double& fillRate) {
+  using platform::VideoAvailability;
+  if (text == "always") return static_cast<int>(VideoAvailability::Always);
+  if (text == "never") return static_cast<int>(VideoAvailability::Never);
+  if (text == "after-load") return static_cast<int>(VideoAvailability::AfterLoad);
+  if (text.rfind("fill:", 0) == 0) {
+    try {
+      size_t used = 0;
+      double rate = std::stod(text.substr(5), &used);
+      if (used == text.size() - 5 && rate >= 0 && rate <= 1) {
+        fillRate = rate;
+        return static_cast<int>(VideoAvailability::FillRate);
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> setUpGame(engine::Engine& engine, const Options& options,
+                                     GameSetup& setup) {
+  setup.dataDir = options.dataDir.empty() ? engine::defaultDataDirectory() : options.dataDir;
+  engine::installStandardSystems(engine);
+  auto store = engine::openPersistentStore(setup.dataDir);
+  if (setup.reportSaves) store = std::make_unique<ReportingStore>(std::move(store));
+  engine.setStore(std::move(store));
+
+  try {
+    setup.content = std::make_shared<const gameflow::GameContent>(
+        gameflow::loadContent(gameflow::defaultContentDirectory()));
+  } catch (const gameflow::ContentError& e) {
+    return std::string(e.what());
+  }
+
+  auto& ads = platform::AdMediation::instance();
+  std::filesystem::path adsFile = gameflow::defaultContentDirectory() / "ads.json";
+  if (auto error = ads.loadConfig(adsFile)) return *error;
+  platform::AdBehaviour behaviour = ads.config().behaviour;
+  double fillRate = behaviour.fillRate;
+  auto availability = parseAdsOption(options.ads, fillRate);
+  if (!availability)
+    return "--ads: \"" + options.ads +
+           "\" is not one of always, never, after-load or fill:<rate from 0 to 1>";
+  behaviour.videoAvailability = static_cast<platform::VideoAvailability>(*availability);
+  behaviour.fillRate = fillRate;
+  ads.setBehaviour(behaviour);
+
+  platform::Analytics::instance().configure(setup.dataDir);
+
+  auto& notifications = platform::LocalNotifications::openInstance(setup.dataDir);
+  auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+  for (const auto& due : notifications.takeDue(now))
+    fmt::print("Notification: {} - {}\n", due.title, due.text);
+
+  scenes::registerGameScenes(engine, setup.content);
+  engine.scenes().load(0);
+  return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,88 @@
+// Broadside: the program. Opens a window where there is a display and runs
+// the headless walk otherwise.
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include <iostream>
+
+#include "app/game_setup.h"
+#include "app/headless.h"
+#include "app/options.h"
+#include "engine/store/data_dir.h"
+#include "platform/notifications/local_notifications.h"
+
+#ifdef BROADSIDE_HAS_DESKTOP
+#include "platform/desktop/desktop.h"
+#endif
+
+namespace {
+
+int listNotifications(const app::Options& options) {
+  std::filesystem::path dir =
+      options.dataDir.empty() ? engine::defaultDataDirectory() : options.dataDir;
+  auto& notifications = platform::LocalNotifications::openInstance(dir);
+  notifications.print(std::cout);
+  return 0;
+}
+
+#ifdef BROADSIDE_HAS_DESKTOP
+int runWindow(const app::Options& options) {
+  engine::Engine engine;
+  app::GameSetup setup;
+  if (auto error = app::setUpGame(engine, options, setup)) {
+    fmt::print(stderr, "Broadside cannot start: {}\n", *error);
+    return 1;
+  }
+  desktop::Options window;
+  window.noAudio = options.noAudio;
+  window.screenshot = options.screenshot;
+  window.screenshotAfterSeconds = options.screenshotAfter;
+  window.dataDir = setup.dataDir;
+  return desktop::run(engine, window);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options options;
+  CLI::App cli{"Broadside: ship combat over open water."};
+  cli.add_flag("--headless", options.headless,
+               "Run without a window: a scripted player walks the game on the simulated clock");
+  cli.add_option("--data-dir", options.dataDir,
+                 "Folder of the saved progress (default: $BROADSIDE_DATA_DIR, "
+                 "$XDG_DATA_HOME/broadside or ~/.local/share/broadside)");
+  cli.add_flag("--notifications", options.listNotifications,
+               "List the scheduled reminder notifications and exit");
+  cli.add_flag("--no-audio", options.noAudio, "Play without sound");
+  cli.add_option("--screenshot", options.screenshot,
+                 "Play from the start, save one frame as PNG to this file and exit");
+  cli.add_option("--after", options.screenshotAfter,
+                 "With --screenshot: seconds of game time to play first")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--level", options.level, "Headless: the level to play")->check(CLI::Range(1, 10));
+  cli.add_option("--ship", options.ship,
+                 "Headless: the store index of the ship to buy and sail (default: the dearest "
+                 "one affordable)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--consent", options.consent, "Headless: the answer to the consent question")
+      ->check(CLI::IsMember({"yes", "no"}));
+  cli.add_option("--ads", options.ads,
+                 "Rewarded-video fill: always, never, after-load or fill:<rate from 0 to 1>");
+  cli.add_option("--max-seconds", options.maxSeconds,
+                 "Headless: give up after this many simulated seconds")
+      ->check(CLI::PositiveNumber);
+  CLI11_PARSE(cli, argc, argv);
+
+  if (options.listNotifications) return listNotifications(options);
+#ifdef BROADSIDE_HAS_DESKTOP
+  if (!options.headless && (options.screenshot || desktop::displayAvailable()))
+    return runWindow(options);
+#endif
+  if (options.screenshot) {
+    fmt::print(stderr, "--screenshot needs a display, and none can be opened here\n");
+    return 1;
+  }
+  return app::runHeadless(options);
+}

@@ -1,0 +1,57 @@
+#include "combat/level_props.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/math/quaternion.h"
+#include "engine/render/renderer_model.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+
+void Waypoint::onFirstFrame() {
+  if (auto* renderer = object().getComponent<engine::Renderer>()) renderer->setEnabled(false);
+}
+
+void WaypointManager::onFirstFrame() {
+  std::vector<Waypoint*> found = engine().findObjectsOfType<Waypoint>();
+  Waypoints.assign(found.begin(), found.end());
+}
+
+void WaypointRider::onFirstFrame() {
+  engine::SceneObject* path = engine().find(kPathName);
+  _waypoints = path ? &path->transform() : nullptr;
+}
+
+void WaypointRider::onPhysicsStep() {
+  if (object().isDestroyed()) return;
+  engine::Transform* path = _waypoints.get();
+  if (!path || path->childCount() == 0) {
+    if (!state_.warned)
+      engine::log::warning(path ? "The \"Waypoints\" path has no waypoints to ride"
+                                : "No active \"Waypoints\" path to ride",
+                           &object());
+    state_.warned = true;
+    return;
+  }
+  // Waypoints removed since the rider passed them: the ride is over.
+  if (_targetWaypoint >= path->childCount()) {
+    engine().destroy(&object());
+    return;
+  }
+
+  engine::Transform& self = transform();
+  const Vector3 d = path->child(_targetWaypoint)->position() - self.position();
+  const Vector3 u = d.normalized();
+  if (static_cast<double>(d.magnitude()) >= kArrivalDistance) {
+    self.setPosition(self.position() + u * movementSpeed * engine().time().fixedDeltaTime());
+  } else if (_targetWaypoint + 1 >= path->childCount()) {
+    engine().destroy(&object());
+    return;
+  } else {
+    ++_targetWaypoint;
+  }
+  // Sitting exactly on a waypoint gives no direction to turn to.
+  if (u == Vector3::zero()) return;
+  self.setRotation(Quaternion::lerp(self.rotation(), Quaternion::lookRotation(u), 0.5f));
+}

@@ -1,0 +1,272 @@
+// The menu scene: main menu, settings, level selection, store, quit dialog,
+// daily reward.
+
+#include "engine/render/renderer_model.h"
+#include "engine/ui/scrollbar.h"
+#include "gameflow/level_selection.h"
+#include "menus/menu_manager.h"
+#include "menus/store_manager.h"
+#include "scenes/common.h"
+#include "scenes/game_scenes.h"
+#include "services/ad_placements.h"
+#include "services/analytics_listener.h"
+#include "services/daily_reward_new.h"
+#include "services/watch_video_ad_handler.h"
+
+namespace scenes {
+
+using engine::SceneObject;
+using engine::Vector2;
+
+namespace {
+
+// A labelled stat bar of the store; returns the fill.
+engine::Image* statBar(UiKit& ui, SceneObject* parent, const std::string& name, float y) {
+  ui.label(parent, name + "Label", name, Place::at({0, 1}, {30, y}, {140, 34}), 22, palette::kText,
+           engine::TextAlignment::MiddleLeft);
+  ui.image(parent, name + "Back", "bar", Place::at({0, 1}, {170, y}, {300, 22}),
+           {0.1f, 0.1f, 0.15f, 1});
+  engine::Image* fill = ui.image(parent, name + "Bar", "bar", Place::at({0, 1}, {170, y}, {300, 22}),
+                                 palette::kAccent);
+  fill->fillMethod = engine::FillMethod::Horizontal;
+  fill->setFillAmount(0);
+  return fill;
+}
+
+// The ship on show in the store: a hull, a superstructure and turrets.
+SceneObject* shipModel(engine::Engine& engine, SceneObject* display, const std::string& name,
+                       float length, engine::Color color) {
+  SceneObject* model = engine.createObject(name, &display->transform());
+  auto* hull = model->addComponent<engine::MeshRenderer>();
+  hull->mesh = engine::MeshKind::ShipHull;
+  hull->size = {length * 0.3f, length * 0.15f, length};
+  hull->color = color;
+  SceneObject* top = engine.createObject("Superstructure", &model->transform());
+  auto* bridge = top->addComponent<engine::MeshRenderer>();
+  bridge->mesh = engine::MeshKind::Superstructure;
+  bridge->size = {length * 0.18f, length * 0.2f, length * 0.25f};
+  bridge->offset = {0, length * 0.15f, -length * 0.1f};
+  for (float z : {length * 0.3f, -length * 0.35f}) {
+    SceneObject* turret = engine.createObject("Turret", &model->transform());
+    turret->transform().setLocalPosition({0, length * 0.12f, z});
+    auto* mesh = turret->addComponent<engine::MeshRenderer>();
+    mesh->mesh = engine::MeshKind::Turret;
+    mesh->size = {length * 0.1f, length * 0.06f, length * 0.14f};
+    mesh->color = {0.35f, 0.37f, 0.4f, 1};
+  }
+  return model;
+}
+
+}  // namespace
+
+void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content) {
+  addSound(engine, true);
+  addCamera(engine, {0, 7, -22}, {0, 1, 0});
+  addWater(engine);
+
+  UiKit ui(engine);
+  SceneObject* canvas = ui.canvas("Canvas");
+  SceneObject* controllers = engine.createObject("MenuControllers");
+  auto* ads = controllers->addComponent<AdsListener>();
+  auto* analytics = controllers->addComponent<AnalyticsListener>();
+  auto* menu = controllers->addComponent<MenuManager>();
+  gameflow::applySettings(content.settings, *menu);
+  Orvik::WatchVideoAdHandler* video = nullptr;
+
+  // --- main menu
+  SceneObject* menuPanel = ui.fullPanel(canvas, "MenuPanel", {0, 0, 0, 0});
+  ui.label(menuPanel, "Title", "BROADSIDE", Place::at({0.5f, 1}, {0, -80}, {900, 110}), 84,
+           palette::kAccent);
+  engine::Button* play =
+      ui.button(menuPanel, "Play", "PLAY", Place::at({0.5f, 0}, {0, 250}, {320, 90}),
+                palette::kButton, 36);
+  engine::Button* storeButton =
+      ui.button(menuPanel, "Store", "STORE", Place::at({0.5f, 0}, {0, 150}, {280, 70}));
+  engine::Button* settings = ui.button(menuPanel, "Settings", "SETTINGS",
+                                       Place::at({0, 0}, {30, 30}, {220, 64}),
+                                       palette::kButtonQuiet, 22);
+  engine::Button* share = ui.button(menuPanel, "Privacy", "PRIVACY",
+                                    Place::at({0, 0}, {270, 30}, {200, 64}),
+                                    palette::kButtonQuiet, 22);
+  engine::Button* moreGames = ui.button(menuPanel, "MoreGames", "MORE GAMES",
+                                        Place::at({1, 0}, {-30, 30}, {240, 64}),
+                                        palette::kButtonQuiet, 22);
+  engine::Button* exitButton = ui.button(menuPanel, "Exit", "EXIT",
+                                        Place::at({1, 1}, {-30, -30}, {160, 60}),
+                                        palette::kButtonQuiet, 22);
+  engine::Button* rateUs = ui.button(menuPanel, "RateUs", "RATE US",
+                                     Place::at({1, 0}, {-290, 30}, {200, 64}),
+                                     palette::kButtonQuiet, 22);
+
+  // --- settings
+  SceneObject* settingPanel = ui.fullPanel(canvas, "SettingPanel");
+  SceneObject* settingBox = ui.panel(settingPanel, "Box", Place::centre({0, 0}, {560, 360}));
+  ui.label(settingBox, "Title", "SETTINGS", Place::at({0.5f, 1}, {0, -45}, {500, 60}), 40,
+           palette::kAccent);
+  ui.label(settingBox, "MusicLabel", "Music", Place::centre({-110, 40}, {200, 50}), 30);
+  ui.label(settingBox, "SoundLabel", "Sound", Place::centre({-110, -40}, {200, 50}), 30);
+  engine::Button* musicSwitch = ui.button(settingBox, "MusicSwitch", "",
+                                          Place::centre({110, 40}, {120, 60}), engine::Color::white());
+  engine::Button* soundSwitch = ui.button(settingBox, "SoundSwitch", "",
+                                          Place::centre({110, -40}, {120, 60}), engine::Color::white());
+  menu->Musicbtn = musicSwitch->object().getComponent<engine::Image>();
+  menu->Soundbtn = soundSwitch->object().getComponent<engine::Image>();
+  menu->MusicSoundOnOff = {"music-on", "music-off", "sound-on", "sound-off"};
+  engine::Button* settingBack = ui.button(settingBox, "Back", "BACK",
+                                          Place::at({0.5f, 0}, {0, 30}, {200, 64}),
+                                          palette::kButtonQuiet);
+
+  // --- level selection
+  SceneObject* levelPanel = ui.fullPanel(canvas, "LevelSelectionPanel");
+  ui.label(levelPanel, "Title", "CHOOSE A LEVEL", Place::at({0.5f, 1}, {0, -60}, {800, 70}), 46,
+           palette::kAccent);
+  auto* selection = levelPanel->addComponent<LevelSelection>();
+  for (int i = 1; i <= LevelSelection::kLastLevel; ++i) {
+    int row = (i - 1) / 5, column = (i - 1) % 5;
+    engine::Button* button = ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
+                                       Place::centre({-360.0f + column * 180, 110.0f - row * 170},
+                                                     {140, 140}),
+                                       engine::Color::white(), 48);
+    engine::Image* padlock = ui.image(&button->object(), "Lock", "lock",
+                                      Place::at({1, 0}, {-8, 8}, {48, 48}), palette::kTextDark);
+    auto* level = button->object().addComponent<Level>();
+    level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(), "level-selected",
+                 "level");
+    selection->LevelsButtons.emplace_back(level);
+    onClick(button, call(selection, &LevelSelection::OnClickLevel, i));
+  }
+  auto* scroll = engine.createObject("Scrollbar", &levelPanel->transform())
+                     ->addComponent<engine::Scrollbar>();
+  selection->scrollbar = scroll;
+  engine::Button* levelPlay = ui.button(levelPanel, "Play", "PLAY",
+                                        Place::at({1, 0}, {-40, 40}, {260, 84}), palette::kGood,
+                                        34);
+  engine::Button* levelBack = ui.button(levelPanel, "Back", "BACK",
+                                        Place::at({0, 0}, {40, 40}, {200, 70}),
+                                        palette::kButtonQuiet);
+
+  // --- store
+  SceneObject* storePanel = ui.fullPanel(canvas, "StorePanel", {0, 0, 0, 0});
+  SceneObject* storeInfo = ui.panel(storePanel, "Info", Place::at({0, 1}, {20, -20}, {500, 330}));
+  auto* store = storePanel->addComponent<Orvik::StoreManager>();
+  store->TotalCash = ui.label(storePanel, "Wallet", "", Place::at({1, 1}, {-30, -30}, {300, 50}),
+                              34, palette::kAccent, engine::TextAlignment::MiddleRight);
+  store->_NameText = ui.label(storeInfo, "Name", "", Place::at({0.5f, 1}, {0, -40}, {460, 50}), 36,
+                              palette::kAccent);
+  store->_PriceText = ui.label(storeInfo, "Price", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}),
+                               28);
+  store->hpBar = statBar(ui, storeInfo, "HP", -140);
+  store->armorBar = statBar(ui, storeInfo, "Armour", -185);
+  store->speedBar = statBar(ui, storeInfo, "Speed", -230);
+  store->turnBar = statBar(ui, storeInfo, "Turning", -275);
+  store->LockImage = ui.image(storePanel, "Lock", "lock", Place::centre({0, 40}, {90, 90}),
+                              {1, 1, 1, 0.9f});
+  engine::Button* previous = ui.button(storePanel, "Previous", "<",
+                                       Place::centre({-420, -60}, {90, 90}), palette::kButtonQuiet,
+                                       48);
+  engine::Button* next = ui.button(storePanel, "Next", ">", Place::centre({420, -60}, {90, 90}),
+                                   palette::kButtonQuiet, 48);
+  engine::Button* buy = ui.button(storePanel, "Buy", "BUY", Place::at({0.5f, 0}, {0, 40}, {300, 84}),
+                                  palette::kGood, 32);
+  store->btnBuyText = buy->object().transform().child(0)->object().getComponent<engine::Text>();
+  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "FREE COINS",
+                                        Place::at({1, 0}, {-30, 40}, {240, 70}), palette::kButton,
+                                        24);
+  engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
+                                        Place::at({0, 0}, {30, 40}, {200, 70}),
+                                        palette::kButtonQuiet);
+  SceneObject* dialogue = ui.panel(storePanel, "Dialogue", Place::centre({0, 160}, {560, 90}),
+                                   {0.02f, 0.05f, 0.1f, 0.95f});
+  ui.label(dialogue, "Text", "", Place::centre({0, 0}, {540, 80}), 30, palette::kAccent);
+  dialogue->setActive(false);
+  store->_DialoguePanel = &dialogue->transform();
+
+  SceneObject* display = engine.createObject("StoreElements");
+  display->transform().setPosition({0, 0, 0});
+  const engine::Color hullColors[] = {{0.45f, 0.48f, 0.52f, 1}, {0.3f, 0.36f, 0.3f, 1},
+                                      {0.5f, 0.42f, 0.32f, 1}, {0.26f, 0.3f, 0.42f, 1},
+                                      {0.55f, 0.55f, 0.58f, 1}};
+  for (size_t i = 0; i < content.ships.size(); ++i) {
+    const auto& ship = content.ships[i];
+    SceneObject* model = shipModel(engine, display, ship.name, 8.0f + 1.5f * static_cast<float>(i),
+                                   hullColors[i % 5]);
+    model->transform().setEulerAngles({0, 150, 0});
+    store->StoreElements.push_back(gameflow::storeElement(ship, model));
+  }
+
+  // --- quit dialog, loading, daily reward
+  SceneObject* quitPanel = ui.fullPanel(canvas, "QuitPanel");
+  SceneObject* quitBox = ui.panel(quitPanel, "Box", Place::centre({0, 0}, {560, 300}));
+  ui.label(quitBox, "Question", "Leave the harbour?", Place::centre({0, 60}, {500, 60}), 38);
+  engine::Button* quitYes =
+      ui.button(quitBox, "Yes", "YES", Place::centre({-120, -60}, {200, 76}), palette::kBad);
+  engine::Button* quitNo =
+      ui.button(quitBox, "No", "NO", Place::centre({120, -60}, {200, 76}), palette::kGood);
+
+  SceneObject* loadingPanel = ui.fullPanel(canvas, "LoadingPanel", {0.01f, 0.03f, 0.06f, 1});
+  ui.label(loadingPanel, "Text", "LOADING...", Place::centre({0, 0}, {600, 80}), 48,
+           palette::kAccent);
+
+  SceneObject* rewardPanel = ui.fullPanel(canvas, "DailyRewardPanel");
+  SceneObject* rewardBox = ui.panel(rewardPanel, "Box", Place::centre({0, 0}, {600, 340}));
+  ui.label(rewardBox, "Title", "DAILY REWARD", Place::at({0.5f, 1}, {0, -50}, {560, 60}), 44,
+           palette::kAccent);
+  ui.label(rewardBox, "Amount", "+100 cash", Place::centre({0, 10}, {560, 60}), 36);
+  engine::Button* claim =
+      ui.button(rewardBox, "Claim", "CLAIM", Place::at({0.5f, 0}, {0, 40}, {260, 80}),
+                palette::kGood);
+  rewardPanel->setActive(false);
+  auto* daily = controllers->addComponent<DailyRewardNew>();
+  daily->DailyRewardPanel = rewardPanel;
+
+  video = addVideoPanel(ui, canvas);
+  store->videoADhandler = video;
+  selection->videoADhandler = video;
+
+  // Panels are built active so their controllers register and write their
+  // defaults at load; the menu's first frame shows the right one.
+  menu->MenuPanel = menuPanel;
+  menu->LevelSelectionPanel = levelPanel;
+  menu->QuitPanel = quitPanel;
+  menu->LoadingPanel = loadingPanel;
+  menu->StorePanel = storePanel;
+  menu->SettingPanel = settingPanel;
+  menu->StoreElements = display;
+
+  // --- wiring
+  onClick(play, call(menu, &MenuManager::OnclickPlay),
+          call(analytics, &AnalyticsListener::Play_BtnClick));
+  onClick(storeButton, call(menu, &MenuManager::OnclickStore));
+  onClick(settings, call(menu, &MenuManager::OnClickSetting));
+  onClick(share, call(menu, &MenuManager::OnClickShare),
+          call(analytics, &AnalyticsListener::PrivacyPolicy_BtnClick));
+  onClick(moreGames, call(menu, &MenuManager::OnClickMoreGames),
+          call(analytics, &AnalyticsListener::MoreApps_BtnClick));
+  onClick(rateUs, call(menu, &MenuManager::OnClickMoreGames),
+          call(analytics, &AnalyticsListener::RateUs_BtnClick));
+  onClick(exitButton, call(analytics, &AnalyticsListener::Exit_BtnClick),
+          call(menu, &MenuManager::ShowQuit));
+  onClick(musicSwitch, call(menu, &MenuManager::OnClickMusic));
+  onClick(soundSwitch, call(menu, &MenuManager::OnClickSound));
+  onClick(settingBack, call(menu, &MenuManager::ShowMenu));
+  onClick(levelPlay, call(ads, &AdsListener::NextLevelSelectoion),
+          call(selection, &LevelSelection::OnClickNext));
+  onClick(levelBack, call(selection, &LevelSelection::OnClickBack),
+          call(analytics, &AnalyticsListener::Back_BtnClick));
+  onClick(previous, call(store, &Orvik::StoreManager::Previous));
+  onClick(next, call(store, &Orvik::StoreManager::Next));
+  onClick(buy, call(store, &Orvik::StoreManager::Buy));
+  onClick(freeCoins, call(store, &Orvik::StoreManager::WatchADGetFreeCoins));
+  onClick(storeBack, call(store, &Orvik::StoreManager::BackToMenu));
+  onClick(quitYes, call(analytics, &AnalyticsListener::ExitYes_BtnClick),
+          call(ads, &AdsListener::AppExit), call(menu, &MenuManager::OnClickYES));
+  onClick(quitNo, call(analytics, &AnalyticsListener::ExitNo_BtnClick),
+          call(menu, &MenuManager::OnClickNO));
+  // The claim pays; closing the panel is the scene's part.
+  onClick(claim, call(daily, &DailyRewardNew::DailyRewardClaim),
+          [panel = engine::Ref<SceneObject>(rewardPanel)] {
+            if (panel) panel->setActive(false);
+          });
+}
+
+}  // namespace scenes
