@@ -154,7 +154,9 @@ class ScriptedPlayer {
     auto& input = engine::input(engine_);
     if (shown("Canvas/VideoPanel")) {
       input.setAxis("Horizontal", 0);
-      if (press("Canvas/VideoPanel/WatchVideo")) pause(0.5);
+      // One press; the panel stays up while the video plays.
+      if (engine_.time().realTime() >= waitUntil_ && press("Canvas/VideoPanel/WatchVideo"))
+        pause(10);
       return;
     }
     if (shown("Canvas/LevelDescriptionPanel")) {
