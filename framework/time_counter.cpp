@@ -50,8 +50,14 @@ void TimeCounter::Speed(int m_speed) { speed = m_speed; }
 
 engine::Routine TimeCounter::Behaviour() {
   incr = startFrom;
+  bool firstTick = true;
   while (static_cast<float>(incr) < seconds) {
-    co_await engine::waitUntil([this] { return isPlaying; });
+    // The first tick always waits for the routine point, so that a counter
+    // started held counts nothing. Later, a counter still playing goes
+    // straight on: a wait-until never ends at the moment of waiting, and
+    // would add a frame to every second.
+    if (firstTick || !isPlaying) co_await engine::waitUntil([this] { return isPlaying; });
+    firstTick = false;
     const int32_t wait = 1 / (speed > 0 ? speed : 1);
     if (realTime)
       co_await engine::waitRealSeconds(wait);

@@ -122,8 +122,8 @@ TEST_F(TimeCounters, DroppingARunningCounterEndsItsRoutine) {
   EXPECT_EQ(completions, 0);
 }
 
-// Speeds above 1 tick every frame; below 1 (left open by the game) they tick
-// as speed 1 does.
+// Speeds above 1 tick every frame once the first tick has waited for its
+// routine point; below 1 (left open by the game) they tick as speed 1 does.
 struct SpeedCase {
   int speed;
   double seconds;
@@ -131,6 +131,16 @@ struct SpeedCase {
 };
 
 class CounterSpeeds : public TimeCounters, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_F(TimeCounters, ARunningCounterTicksOncePerSecond) {
+  bool done = false;
+  TimeCounter counter([&] { done = true; }, 60, 0, false);
+  counter.Start(true);
+  engine.advanceSeconds(60, kFrame);
+  EXPECT_FALSE(done);  // the first tick waited one frame for its routine point
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(done);
+}
 
 TEST_P(CounterSpeeds, TicksFollowTheSpeed) {
   TimeCounter counter(complete(), 100, 0, false);
@@ -143,7 +153,7 @@ TEST_P(CounterSpeeds, TicksFollowTheSpeed) {
 INSTANTIATE_TEST_SUITE_P(Speeds, CounterSpeeds,
                          ::testing::Values(SpeedCase{1, 2.5, "02"}, SpeedCase{0, 2.5, "02"},
                                            SpeedCase{-3, 2.5, "02"},
-                                           SpeedCase{5, 20 * kFrame, "10"}));
+                                           SpeedCase{5, 20 * kFrame, "19"}));
 
 // A held counter started from `incr` towards `seconds` shows exactly that
 // count, which makes any rendering reachable.
