@@ -1,0 +1,93 @@
+// The program as a player's machine runs it: the headless walk on a fresh
+// data directory, then the saved progress it leaves behind.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/store/sqlite_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+ProgramRun runProgram(const std::string& arguments) {
+  std::string command = std::string(BROADSIDE_BINARY_DIR) + "/app/broadside " + arguments + " 2>&1";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class HeadlessWalk : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::remove_all(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir = fs::temp_directory_path() / ("broadside-walk-" + std::to_string(getpid()));
+};
+
+TEST_F(HeadlessWalk, AFirstStartWalksToTheEndOfALevelAndSavesProgress) {
+  ProgramRun run = runProgram("--headless --data-dir " + dir.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* line :
+       {"scene   \"Consent\"", "press   Canvas/TermsPanel/Yes", "ad      initialise -1 true",
+        "scene   \"Menu\"", "press   Canvas/DailyRewardPanel/Box/Claim", "scene   \"GamePlay\"",
+        "press   Canvas/LevelDescriptionPanel/Box/OK", "outcome level 1",
+        "event   UI_Navigation:UserConsent_Panel:Yes_BtnClick"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << "missing: " << line << "\n"
+                                                        << run.output;
+
+  auto store = engine::SqliteStore::open(dir / "progress.sqlite");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getInt("TermsShown"), 1);
+  EXPECT_EQ(store->getInt("userConsent"), 1);
+  EXPECT_EQ(store->getInt("PlayerLock0"), 1);
+  EXPECT_EQ(store->getInt("CurrentLevel"), 1);
+  EXPECT_GE(store->getInt("UnlockLevel"), 1);
+  EXPECT_TRUE(store->hasKey("LastDateTime"));
+  EXPECT_EQ(store->getInt("IsMusicAuio"), 1);
+  // 100 to start with and the daily reward; a won level adds its 100 more.
+  int cash = store->getInt("TotalCash");
+  EXPECT_TRUE(cash == 200 || cash == 300) << cash;
+  EXPECT_TRUE(fs::exists(dir / "analytics.jsonl"));
+  EXPECT_TRUE(fs::exists(dir / "notifications.json"));
+}
+
+TEST_F(HeadlessWalk, ASecondStartSkipsTheQuestionAndTheClaimedReward) {
+  ASSERT_EQ(runProgram("--headless --consent no --data-dir " + dir.string()).status, 0);
+  ProgramRun again = runProgram("--headless --data-dir " + dir.string());
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(again.output.find("Canvas/TermsPanel/"), std::string::npos) << again.output;
+  EXPECT_EQ(again.output.find("DailyRewardPanel/Box/Claim"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("ad      initialise -1 false"), std::string::npos) << again.output;
+}
+
+TEST(ProgramOptions, BadOptionsAreRefusedWithAMessage) {
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {{"--bogus", "--bogus"},
+                        {"--headless --level 11", "--level"},
+                        {"--headless --ads sometimes", "--ads"}};
+  for (const auto& c : cases) {
+    ProgramRun run = runProgram(c.arguments);
+    EXPECT_NE(run.status, 0) << c.arguments;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+  }
+}
+
+}  // namespace
