@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
-namespace log = engine::log;
+namespace elog = engine::log;
 
 TEST(Log, ColourTagsAreStrippedOrTurnedIntoTerminalColours) {
   struct Case {
@@ -14,16 +14,16 @@ TEST(Log, ColourTagsAreStrippedOrTurnedIntoTerminalColours) {
                         {"plain", "plain"},
                         {"a <color=#ff0000>red</color> b", "a red b"},
                         {"<color=unclosed", "<color=unclosed"}};
-  for (const auto& c : cases) EXPECT_EQ(log::stripColorTags(c.in), c.stripped) << c.in;
-  EXPECT_EQ(log::colorTagsToAnsi("<color=green>ok</color>"), "\x1b[32mok\x1b[0m");
+  for (const auto& c : cases) EXPECT_EQ(elog::stripColorTags(c.in), c.stripped) << c.in;
+  EXPECT_EQ(elog::colorTagsToAnsi("<color=green>ok</color>"), "\x1b[32mok\x1b[0m");
 }
 
 TEST(Log, CaptureKeepsTagsAndTheContextObject) {
   engine::Engine e;
   engine::SceneObject* ship = e.createObject("Ship");
   engine::LogCapture capture;
-  log::info("<color=green>GiveReward</color>");
-  log::warning("Apply Damage", ship);
+  elog::info("<color=green>GiveReward</color>");
+  elog::warning("Apply Damage", ship);
   ASSERT_EQ(capture.lines().size(), 2u);
   EXPECT_TRUE(capture.contains("<color=green>GiveReward</color>"));
   EXPECT_EQ(capture.lines()[1].context, "Ship");
