@@ -25,9 +25,9 @@ void buildConsentScene(engine::Engine& engine) {
   ui.label(background, "Title", "BROADSIDE", Place::at({0.5f, 1}, {0, -90}, {900, 120}), 84,
            palette::kAccent);
   ui.label(background, "Tagline", "Ship combat over open water",
-           Place::at({0.5f, 1}, {0, -170}, {900, 50}), 30);
+           Place::at({0.5f, 1}, {0, -195}, {900, 50}), 30);
 
-  engine::SceneObject* terms = ui.panel(canvas, "TermsPanel", Place::centre({0, -40}, {760, 380}));
+  engine::SceneObject* terms = ui.panel(canvas, "TermsPanel", Place::centre({0, -80}, {760, 380}));
   ui.label(terms, "Question", "Allow personalised ads?", Place::at({0.5f, 1}, {0, -50}, {700, 60}),
            40, palette::kAccent);
   ui.label(terms, "Explanation",

@@ -75,8 +75,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   // --- main menu
   SceneObject* menuPanel = ui.fullPanel(canvas, "MenuPanel", {0, 0, 0, 0});
-  ui.label(menuPanel, "Title", "BROADSIDE", Place::at({0.5f, 1}, {0, -80}, {900, 110}), 84,
-           palette::kAccent);
+  SceneObject* banner = ui.panel(menuPanel, "TitleBanner", Place::at({0.5f, 1}, {0, -60}, {760, 150}),
+                                 palette::kBackdrop);
+  ui.label(banner, "Title", "BROADSIDE", Place::centre({0, 0}, {740, 130}), 84, palette::kAccent);
   engine::Button* play =
       ui.button(menuPanel, "Play", "PLAY", Place::at({0.5f, 0}, {0, 250}, {320, 90}),
                 palette::kButton, 36);
