@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fmt/core.h>
 
+#include "combat/templates.h"
 #include "engine/app/standard_systems.h"
 #include "engine/core/scenes.h"
 #include "engine/store/data_dir.h"
@@ -45,6 +46,8 @@ std::optional<std::string> setUpGame(engine::Engine& engine, const Options& opti
   try {
     setup.content = std::make_shared<const gameflow::GameContent>(
         gameflow::loadContent(gameflow::defaultContentDirectory()));
+    // Read now, so a bad file stops the start instead of a scene build.
+    combat::enemyContent();
   } catch (const gameflow::ContentError& e) {
     return std::string(e.what());
   }

@@ -1,0 +1,185 @@
+#include "combat/automatic_weapons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "combat/damage_manager.h"
+#include "combat/projectiles.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/debug/debug_draw.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+// ---------------------------------------------------------------- controller
+
+bool AutomaticWeapons::IsCharacterAlive(const Transform* other) const {
+  if (!other) return false;
+  const auto* receiver = other->object().getComponent<DamageManager>();
+  return receiver && receiver->HP > 0;
+}
+
+Vector3 AutomaticWeapons::scanCentre() const {
+  const Transform& centre = ship ? *ship : transform();
+  return centre.position() + centre.up() * 5.0f;
+}
+
+void AutomaticWeapons::onCreate() {
+  for (const auto& weapon : Weapons) {
+    AutomaticShooter* shooter = weapon.get();
+    if (!shooter) continue;
+    shooter->autoWeaponManager = this;
+    if (auto* launcher = shooter->object().getComponent<WeaponLauncher>()) {
+      launcher->TargetTag = tagsToFind;
+      launcher->IgnoreTag = tagsToIgnore;
+    }
+  }
+}
+
+void AutomaticWeapons::onFirstFrame() {
+  ship = &transform();
+  startRoutine(CheckVisibleTargets());
+}
+
+engine::Routine AutomaticWeapons::CheckVisibleTargets() {
+  while (true) {
+    scanOnce();
+    co_await engine::waitRealSeconds(1);
+  }
+}
+
+void AutomaticWeapons::scanOnce() {
+  std::vector<engine::Ref<Transform>> found;
+  for (engine::Collider* collider :
+       engine::Physics::overlapSphere(scanCentre(), range, layerOfTargets)) {
+    if (!collider) continue;
+    engine::SceneObject& candidate = collider->object();
+    // The first qualifying collider in the engine's order, not the nearest.
+    if (combat::hasTag(tagsToFind, candidate.tag()) && IsCharacterAlive(&candidate.transform())) {
+      found.emplace_back(&candidate.transform());
+      break;
+    }
+  }
+  visibles = std::move(found);
+  SortTargets();
+}
+
+void AutomaticWeapons::SortTargets() {
+  for (auto it = visibles.begin(); it != visibles.end(); ++it) {
+    const Transform* entry = it->get();
+    if (!entry || !entry->object().activeInHierarchy()) {
+      visibles.erase(it);
+      return;
+    }
+    if (!entry->object().getComponent<DamageManager>()) {
+      visibles.erase(it);
+      return;
+    }
+  }
+  const Vector3 here = transform().position();
+  auto distance = [&](const engine::Ref<Transform>& ref) {
+    const Transform* t = ref.get();
+    return t ? Vector3::distance(here, t->position()) : std::numeric_limits<float>::infinity();
+  };
+  std::sort(visibles.begin(), visibles.end(),
+            [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+}
+
+void AutomaticWeapons::onFrame() {
+  if (!visibles.empty() && AutoTarget) {
+    if (!hasTarget) {
+      ++targetIndex;
+      if (targetIndex >= static_cast<int32_t>(visibles.size())) targetIndex = 0;
+    }
+    // A list replaced by a shorter one must not be read past its end.
+    if (targetIndex < 0 || targetIndex >= static_cast<int32_t>(visibles.size())) targetIndex = 0;
+    const engine::Ref<Transform>& pick = visibles[static_cast<size_t>(targetIndex)];
+    if (IsCharacterAlive(pick.get())) {
+      target = pick;
+      hasTarget = true;
+    } else {
+      hasTarget = false;
+    }
+    return;
+  }
+  target = nullptr;
+  hasTarget = false;
+}
+
+void AutomaticWeapons::onLateFrame() {
+  if (!ShowGizmos) return;
+  // A wire sphere: three great circles.
+  constexpr int kSegments = 24;
+  const Vector3 c = scanCentre();
+  engine::DebugDraw& draw = engine::debugDraw(engine());
+  for (int axis = 0; axis < 3; ++axis)
+    for (int i = 0; i < kSegments; ++i) {
+      auto point = [&](int k) {
+        const float a = 2 * engine::math::kPi * static_cast<float>(k) / kSegments;
+        const float u = std::cos(a) * range, v = std::sin(a) * range;
+        if (axis == 0) return c + Vector3{u, v, 0};
+        if (axis == 1) return c + Vector3{u, 0, v};
+        return c + Vector3{0, u, v};
+      };
+      draw.drawLine(point(i), point(i + 1), engine::Color::green());
+    }
+}
+
+void AutomaticWeapons::StopWeapons() {
+  for (const auto& weapon : Weapons)
+    if (AutomaticShooter* entry = weapon.get())
+      if (auto* shooter = entry->object().getComponent<AutomaticShooter>())
+        shooter->setEnabled(false);
+}
+
+bool AutomaticWeapons::receiveMessage(std::string_view message, const engine::MessageArg& arg) {
+  if (message == "StopWeapons") {
+    StopWeapons();
+    return true;
+  }
+  return engine::Component::receiveMessage(message, arg);
+}
+
+// ---------------------------------------------------------------- turret
+
+void AutomaticShooter::AnimateWeapon(bool animate) {
+  object().sendMessage(animate ? "StartedFire" : "StoppedFire");
+  isShooting = animate;
+}
+
+void AutomaticShooter::onFirstFrame() {
+  if (!watcher) watcher = &transform();
+  weaponLauncher = object().getComponent<WeaponLauncher>();
+}
+
+void AutomaticShooter::onFrame() {
+  AutomaticWeapons* controller = autoWeaponManager.get();
+  if (!controller) return;  // not listed by any controller: a setup error
+  Transform* t = controller->target.get();
+  Transform* turning = watcher.get();
+  if (t) {
+    if (isRotate && turning) {
+      const Vector3 d = t->position() - turning->position();
+      if (Vector3::dot(turning->forward().normalized(), d.normalized()) <= 0) return;
+      const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
+      const Quaternion current = turning->rotation();
+      // The raw mix is not of unit length; normalised it is the target's
+      // bearing for a level turret.
+      turning->setRotation(Quaternion(current.x, look.y, current.z, look.w).normalized());
+    }
+    if (Transform* point = shootingPoint.get()) point->lookAt(t->position() + t->up() * 10.0f);
+    if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
+    if (!isShooting) AnimateWeapon(true);
+    return;
+  }
+  if (isShooting) {
+    AnimateWeapon(false);
+    if (turning) turning->setLocalEulerAngles({0, 0, 0});
+  }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// A vessel's turrets: `AutomaticWeapons` finds a living target once per second
+// of real time and confirms it every frame; each `AutomaticShooter` turret
+// turns toward that target and pulls its launcher's trigger.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "combat/weapon_launcher.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/transform.h"
+
+class AutomaticShooter;
+
+class AutomaticWeapons : public engine::Component {
+ private:
+  // Centre of the scan, cached on the first frame.
+  engine::Ref<engine::Transform> ship;
+
+ public:
+  // Draws the scan sphere as debug lines.
+  bool ShowGizmos = false;
+  // Tags that can become targets; also the launchers' target tags.
+  std::vector<std::string> tagsToFind{"Enemy"};
+  // The launchers' ignore tags.
+  std::vector<std::string> tagsToIgnore;
+  // Layers the scan considers (bit n = layer n).
+  uint32_t layerOfTargets = 1;
+  // Radius of the scan sphere.
+  float range = 10;
+  // When false the controller holds no target.
+  bool AutoTarget = true;
+  // The current target; the turrets read it.
+  engine::Ref<engine::Transform> target;
+  // `target` was confirmed alive in the last frame.
+  bool hasTarget = false;
+  // The turrets this controller drives.
+  std::vector<engine::Ref<AutomaticShooter>> Weapons;
+
+ private:
+  int32_t targetIndex = -1;
+  std::vector<engine::Ref<engine::Transform>> visibles;
+
+ public:
+  // `other`'s own object carries a damage receiver with hit points above 0.
+  virtual bool IsCharacterAlive(const engine::Transform* other) const;
+  // Drops the first entry that is gone, inactive or without a receiver, or
+  // else sorts the list nearest first.
+  void SortTargets();
+  // Switches every turret off (the engine message "StopWeapons").
+  void StopWeapons();
+  // The endless scan, one pass per second of real time.
+  engine::Routine CheckVisibleTargets();
+
+  const std::vector<engine::Ref<engine::Transform>>& visibleTargets() const { return visibles; }
+  // 5 units above the object along its own up axis.
+  engine::Vector3 scanCentre() const;
+
+  bool receiveMessage(std::string_view message, const engine::MessageArg& arg) override;
+
+ protected:
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onLateFrame() override;
+
+ private:
+  void scanOnce();
+};
+
+class AutomaticShooter : public engine::Component {
+ public:
+  // Set by the controller when it is created.
+  engine::Ref<AutomaticWeapons> autoWeaponManager;
+  // Turn `watcher` toward the target (yaw only).
+  bool isRotate = false;
+  // The part that turns; own transform when unset on the first frame.
+  engine::Ref<engine::Transform> watcher;
+  // Aimed at a spot 10 units above the target.
+  engine::Ref<engine::Transform> shootingPoint;
+  // The launcher on the own object, looked up on the first frame.
+  engine::Ref<WeaponLauncher> weaponLauncher;
+
+ private:
+  // Starts true, so the first frame without a target says "StoppedFire".
+  bool isShooting = true;
+
+ public:
+  // Sends "StartedFire" (true) or "StoppedFire" (false) to the own object.
+  void AnimateWeapon(bool animate);
+  bool shooting() const { return isShooting; }
+
+ protected:
+  void onFirstFrame() override;
+  void onFrame() override;
+};

@@ -1,0 +1,203 @@
+#include "combat/object_pool.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/transform.h"
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+// ---------------------------------------------------------------- manager
+
+SceneObject* ObjectPoolManager::Instantiate(SceneObject& prefab, Vector3 position,
+                                            Quaternion rotation) {
+  return Instantiate(prefab, position, rotation, -1);
+}
+
+SceneObject* ObjectPoolManager::Instantiate(SceneObject& prefab, Vector3 position,
+                                            Quaternion rotation, float lifeTime) {
+  const Vector3 scale = prefab.transform().localScale();
+  auto found = waiting_.find(prefab.serial());
+  if (found != waiting_.end()) {
+    auto& list = found->second;
+    while (!list.empty()) {
+      ObjectPool* pool = list.back().get();
+      list.pop_back();
+      if (!pool) continue;  // destroyed while waiting
+      pool->onFreeList_ = false;
+      if (pool->Active || pool->Prefab.get() != &prefab) continue;
+      pool->OnSpawn(position, scale, rotation, &prefab, lifeTime);
+      return &pool->object();
+    }
+  }
+  SceneObject* copy = engine().copyObject(prefab, position, prefab.transform().rotation());
+  if (ObjectPool* pool = copy->getComponent<ObjectPool>()) {
+    pool->manager_ = this;
+    pool->OnSpawn(position, scale, rotation, &prefab, lifeTime);
+    usedObject.emplace_back(pool);
+    if (usedObject.size() >= pruneAt_) {
+      std::erase_if(usedObject, [](const engine::Ref<ObjectPool>& p) { return !p; });
+      pruneAt_ = std::max<size_t>(64, usedObject.size() * 2);
+    }
+    return copy;
+  }
+  // Never recycled; a copy of an inactive template must still come out, and a
+  // lifetime asked for must still end it.
+  copy->transform().setRotation(rotation);
+  copy->setActive(true);
+  if (lifeTime > 0) engine().destroy(copy, lifeTime);
+  return copy;
+}
+
+size_t ObjectPoolManager::madeCount() const {
+  return static_cast<size_t>(std::count_if(usedObject.begin(), usedObject.end(),
+                                           [](const auto& ref) { return ref.get() != nullptr; }));
+}
+
+size_t ObjectPoolManager::waitingCount(const SceneObject& prefab) const {
+  auto found = waiting_.find(prefab.serial());
+  if (found == waiting_.end()) return 0;
+  return static_cast<size_t>(
+      std::count_if(found->second.begin(), found->second.end(), [&](const auto& ref) {
+        const ObjectPool* p = ref.get();
+        return p && !p->Active && p->Prefab.get() == &prefab;
+      }));
+}
+
+void ObjectPoolManager::returned(ObjectPool& pool) {
+  SceneObject* prefab = pool.Prefab.get();
+  if (!prefab || pool.onFreeList_) return;
+  pool.onFreeList_ = true;
+  waiting_[prefab->serial()].emplace_back(&pool);
+}
+
+// ---------------------------------------------------------------- pool component
+
+ObjectPool::ObjectPool(const ObjectPool& other)
+    : engine::Component(other),
+      Active(other.Active),
+      Prefab(other.Prefab),
+      LifeTime(other.LifeTime) {}
+
+void ObjectPool::cacheParts() {
+  if (cached_) return;
+  cached_ = true;
+  SceneObject& self = object();
+  rigidBody_ = self.getComponent<engine::Rigidbody>();
+  lineRenderer_ = self.getComponent<engine::LineRenderer>();
+  renderer_ = self.getComponent<engine::Renderer>();
+  particles_ = self.getComponent<engine::ParticleEffect>();
+  for (engine::TrailRenderer* trail : self.getComponentsInChildren<engine::TrailRenderer>(true)) {
+    trailRenderers_.emplace_back(trail);
+    trailTimes_.push_back(trail->time);
+  }
+}
+
+void ObjectPool::OnSpawn(Vector3 position, Vector3 scale, Quaternion rotation, SceneObject* prefab,
+                         float lifeTime) {
+  if (lifeTime != -1) LifeTime = lifeTime;
+  cacheParts();
+  if (engine::Renderer* r = renderer_.get()) r->setEnabled(true);
+  Prefab = prefab;
+  engine::Transform& t = transform();
+  t.setPositionAndRotation(position, rotation);
+  t.setLocalScale(scale);
+  objPosition_ = position;
+  objRotation_ = rotation;
+  objScale_ = scale;
+  if (engine::Rigidbody* body = rigidBody_.get()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+  }
+  if (engine::LineRenderer* line = lineRenderer_.get()) {
+    if (line->positionCount() < 2) line->setPositionCount(2);
+    for (int i = 0; i < line->positionCount(); ++i) line->setPosition(i, position);
+  }
+  if (engine::ParticleEffect* p = particles_.get()) p->play();
+  for (size_t i = 0; i < trailRenderers_.size(); ++i)
+    if (engine::TrailRenderer* trail = trailRenderers_[i].get()) trail->time = trailTimes_[i];
+  Active = true;
+  object().setActive(true);
+  startTimedReturn();
+}
+
+void ObjectPool::Destroying() {
+  cacheParts();
+  if (engine::Renderer* r = renderer_.get()) r->setEnabled(false);
+  engine::Transform& t = transform();
+  t.setLocalScale(objScale_);
+  t.setPositionAndRotation(objPosition_, objRotation_);
+  if (engine::Rigidbody* body = rigidBody_.get()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+  }
+  if (engine::LineRenderer* line = lineRenderer_.get())
+    for (int i = 0; i < line->positionCount(); ++i) line->setPosition(i, objPosition_);
+  if (engine::ParticleEffect* p = particles_.get()) p->stop();
+  for (const auto& ref : trailRenderers_)
+    if (engine::TrailRenderer* trail = ref.get()) {
+      trail->time = 0;
+      trail->clear();
+    }
+  returnAt_ = -1;
+  object().setActive(false);
+  Active = false;
+  if (ObjectPoolManager* manager = manager_.get()) manager->returned(*this);
+}
+
+void ObjectPool::Destroying(float time) {
+  if (time <= 0) {
+    Destroying();
+    return;
+  }
+  returnAt_ = engine().time().time() + time;
+}
+
+void ObjectPool::startTimedReturn() {
+  returnAt_ = LifeTime > 0 ? engine().time().time() + LifeTime : -1;
+}
+
+void ObjectPool::onEnable() {
+  if (LifeTime > 0) startTimedReturn();
+}
+
+void ObjectPool::onFrame() {
+  // Frame times summed in floats drift by far less than this.
+  constexpr double kEpsilon = 1e-6;
+  if (returnAt_ >= 0 && engine().time().time() + kEpsilon >= returnAt_) Destroying();
+}
+
+// ---------------------------------------------------------------- publishing
+
+void WeaponSystemManager::onCreate() {
+  WeaponSystem::Pool = engine().findObjectOfType<ObjectPoolManager>();
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace combat {
+
+SceneObject* spawn(SceneObject& prefab, Vector3 position, Quaternion rotation, SpawnLife life) {
+  if (ObjectPoolManager* manager = WeaponSystem::Pool.get()) {
+    if (life.pooled == -1) return manager->Instantiate(prefab, position, rotation);
+    return manager->Instantiate(prefab, position, rotation, life.pooled);
+  }
+  engine::Engine& e = prefab.engine();
+  SceneObject* copy = e.copyObject(prefab, position, rotation);
+  copy->setActive(true);
+  if (life.copy > 0) e.destroy(copy, life.copy);
+  return copy;
+}
+
+bool pooled(const ObjectPool* pool) { return pool && WeaponSystem::Pool.get() != nullptr; }
+
+void disappear(SceneObject& object, ObjectPool* pool) {
+  if (pooled(pool))
+    pool->Destroying();
+  else
+    object.engine().destroy(&object);
+}
+
+}  // namespace combat

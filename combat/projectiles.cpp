@@ -1,0 +1,351 @@
+#include "combat/projectiles.h"
+
+#include <algorithm>
+
+#include "combat/tag_index.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/contact.h"
+#include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "framework/tools/random.h"
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+namespace {
+
+// Seconds an impact effect of a hit lasts.
+constexpr float kImpactEffectSeconds = 3;
+// A missile with a warhead sets itself off this long before its life ends.
+constexpr float kMissileSetOffLead = 0.5f;
+constexpr double kEpsilon = 1e-6;
+
+double gameTime(const engine::Component& c) { return c.engine().time().time(); }
+
+bool waitingInPool(const engine::Ref<ObjectPool>& pool) {
+  const ObjectPool* p = pool.get();
+  return combat::pooled(p) && !p->Active;
+}
+
+void playOneOf(const std::vector<engine::AudioClipPtr>& clips, Vector3 position) {
+  if (clips.empty()) return;
+  const auto index = Orvik::Random::range(0, static_cast<int32_t>(clips.size()));
+  if (clips[static_cast<size_t>(index)])
+    engine::AudioSource::playClipAtPoint(clips[static_cast<size_t>(index)], position);
+}
+
+Quaternion randomRotation() {
+  return Quaternion::euler(Orvik::Random::range(0.0f, 360.0f), Orvik::Random::range(0.0f, 360.0f),
+                           Orvik::Random::range(0.0f, 360.0f));
+}
+
+}  // namespace
+
+namespace combat {
+
+bool hasTag(const std::vector<std::string>& tags, std::string_view tag) {
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+}  // namespace combat
+
+// ---------------------------------------------------------------- DamageBase
+
+bool DamageBase::DoDamageCheck(const SceneObject& gob) const {
+  return !combat::hasTag(IgnoreTag, gob.tag());
+}
+
+void DamageBase::IgnoreSelf(SceneObject* owner) {
+  if (!owner) return;
+  auto* mine = object().getComponent<engine::Collider>();
+  auto* theirs = owner->getComponent<engine::Collider>();
+  if (!mine || !theirs) return;
+  engine::Physics::ignoreCollision(mine, theirs);
+  SceneObject& root = owner->transform().root().object();
+  for (engine::Collider* c : root.getComponentsInChildren<engine::Collider>(true))
+    if (c != theirs) engine::Physics::ignoreCollision(mine, c);
+}
+
+// ---------------------------------------------------------------- Damage
+
+void Damage::onCreate() { objPool = object().getComponent<ObjectPool>(); }
+
+bool Damage::waiting() const { return waitingInPool(objPool); }
+
+void Damage::onEnable() { timetemp = static_cast<float>(gameTime(*this)); }
+
+void Damage::onFirstFrame() {
+  if (SceneObject* owner = Owner.get())
+    if (owner->getComponent<engine::Collider>()) timetemp = static_cast<float>(gameTime(*this));
+}
+
+void Damage::onFrame() {
+  if (waiting()) return;
+  if (HitedActive && TimeActive <= 0) return;
+  if (gameTime(*this) + kEpsilon >= timetemp + TimeActive) Active();
+}
+
+void Damage::onCollisionBegin(const engine::Collision& collision) {
+  if (collision.object) contact(*collision.object);
+}
+
+void Damage::onTriggerBegin(engine::Collider& other) { contact(other.object()); }
+
+void Damage::contact(SceneObject& other) {
+  if (waiting() || !HitedActive || !DoDamageCheck(other) || other.compareTag(object().tag()))
+    return;
+  if (!Explosive) other.sendMessage("ApplyDamage", DamageBase::Damage);
+  Active();
+}
+
+void Damage::Active() {
+  SceneObject& self = object();
+  // Set off already this frame (a contact and its timer, or two contacts).
+  if (self.isDestroyed() || waiting() || !self.activeInHierarchy()) return;
+  const Vector3 position = transform().position();
+  if (SceneObject* effect = Effect.get())
+    combat::spawn(*effect, position, transform().rotation(), combat::lifeOf(kImpactEffectSeconds));
+  if (Explosive) {
+    for (engine::Collider* c : engine::Physics::overlapSphere(position, ExplosionRadius)) {
+      if (!c || c->isDestroyed()) continue;
+      SceneObject& victim = c->object();
+      if (DoDamageCheck(victim)) victim.sendMessage("ApplyDamage", DamageBase::Damage);
+    }
+  }
+  combat::disappear(self, objPool.get());
+}
+
+// ---------------------------------------------------------------- MoverBullet
+
+void MoverBullet::onCreate() {
+  speedTemp = Speed;
+  objectPool = object().getComponent<ObjectPool>();
+  body_ = object().getComponent<engine::Rigidbody>();
+}
+
+bool MoverBullet::waiting() const { return waitingInPool(objectPool); }
+
+void MoverBullet::onEnable() {
+  Speed = speedTemp;
+  lifeStart_ = gameTime(*this);
+}
+
+void MoverBullet::onFirstFrame() { lifeStart_ = gameTime(*this); }
+
+void MoverBullet::onFrame() {
+  if (waiting() || Lifetime <= 0) return;
+  if (gameTime(*this) + kEpsilon >= lifeStart_ + Lifetime)
+    combat::disappear(object(), objectPool.get());
+}
+
+void MoverBullet::onPhysicsStep() {
+  if (waiting()) return;
+  if (engine::Rigidbody* body = body_.get()) {
+    if (!RigidbodyProjectile) {
+      body->setVelocity(transform().forward() * Speed);
+    } else {
+      const Vector3 v = body->velocity();
+      if (v.sqrMagnitude() > 0) transform().setRotation(Quaternion::lookRotation(v));
+    }
+  }
+  if (Speed < SpeedMax) Speed += SpeedMult * engine().time().deltaTime();
+}
+
+// ---------------------------------------------------------------- MoverMissile
+
+void MoverMissile::onCreate() {
+  speedTemp = Speed;
+  objectPool = object().getComponent<ObjectPool>();
+  body_ = object().getComponent<engine::Rigidbody>();
+}
+
+bool MoverMissile::waiting() const { return waitingInPool(objectPool); }
+
+void MoverMissile::onEnable() {
+  Target = nullptr;
+  Speed = speedTemp;
+  timeCount = static_cast<float>(gameTime(*this));
+}
+
+void MoverMissile::onFirstFrame() { timeCount = static_cast<float>(gameTime(*this)); }
+
+void MoverMissile::onPhysicsStep() {
+  if (waiting()) return;
+  if (engine::Rigidbody* body = body_.get()) {
+    // Speed is in units per second, as for the bullet.
+    Vector3 v = transform().forward() * Speed;
+    v += Vector3{Orvik::Random::range(-Noise.x, Noise.x), Orvik::Random::range(-Noise.y, Noise.y),
+                 Orvik::Random::range(-Noise.z, Noise.z)};
+    body->setVelocity(v);
+  }
+  if (Speed < SpeedMax) Speed += SpeedMult * engine().time().deltaTime();
+}
+
+void MoverMissile::onFrame() {
+  if (waiting()) return;
+  const double now = gameTime(*this);
+  if (now + kEpsilon >= timeCount + LifeTime - kMissileSetOffLead) {
+    if (auto* warhead = object().getComponent<Damage>()) {
+      timeCount = static_cast<float>(now);
+      warhead->Active();
+      return;
+    }
+  }
+  if (now + kEpsilon >= timeCount + LifeTime) {
+    combat::disappear(object(), objectPool.get());
+    return;
+  }
+
+  if (SceneObject* target = Target.get()) {
+    const Vector3 offset = target->transform().position() - transform().position();
+    const float dt = engine().time().deltaTime();
+    transform().setRotation(
+        Quaternion::slerp(transform().rotation(), Quaternion::lookRotation(offset), dt * Damping));
+    if (Vector3::dot(transform().forward(), offset.normalized()) < TargetLockDirection)
+      Target = nullptr;
+  }
+
+  if (Seeker) {
+    ++timetorock;
+    if (timetorock > DurationLock) {
+      timetorock = 0;
+      if (!locked && !Target) search();
+    }
+    if (!Target) locked = false;
+  }
+}
+
+void MoverMissile::search() {
+  const Vector3 here = transform().position();
+  const Vector3 forward = transform().forward();
+  float nearest = static_cast<float>(DistanceLock);
+  SceneObject* best = nullptr;
+  combat::TagIndex& index = combat::tagIndex(engine());
+  for (const std::string& tag : TargetTag)
+    index.forEach(engine(), tag, [&](SceneObject& candidate) {
+      const Vector3 offset = candidate.transform().position() - here;
+      const float distance = offset.magnitude();
+      if (Vector3::dot(offset.normalized(), forward) >= TargetLockDirection && distance < nearest) {
+        nearest = distance;
+        best = &candidate;
+      }
+    });
+  if (best) {
+    Target = best;
+    locked = true;
+  }
+}
+
+// ---------------------------------------------------------------- RayShoot
+
+void RayShoot::onCreate() { objPool = object().getComponent<ObjectPool>(); }
+
+void RayShoot::onEnable() {
+  if (actived) refire_ = true;
+}
+
+void RayShoot::onFirstFrame() { fire(); }
+
+void RayShoot::onFrame() {
+  if (refire_) fire();
+}
+
+void RayShoot::fire() {
+  refire_ = false;
+  actived = true;
+  const Vector3 origin = transform().position();
+  const Vector3 forward = transform().forward();
+  const float range = static_cast<float>(Range);
+  SceneObject* victim = nullptr;
+  if (auto hit = engine::Physics::raycast(origin, forward, range)) {
+    AimPoint = hit->point;
+    victim = &hit->collider->object();
+  } else {
+    AimPoint = origin + forward * range;
+  }
+  if (SceneObject* effect = Explosion.get())
+    combat::spawn(*effect, AimPoint, transform().rotation(), {-1, kImpactEffectSeconds});
+  if (victim && DoDamageCheck(*victim)) victim->sendMessage("ApplyDamage", DamageBase::Damage);
+  if (engine::LineRenderer* line = Trail.get()) {
+    line->setPositionCount(2);
+    line->setPosition(0, origin);
+    line->setPosition(1, AimPoint);
+  }
+  if (!combat::pooled(objPool.get())) engine().destroy(&object(), LifeTime);
+}
+
+// ---------------------------------------------------------------- ChainDamage
+
+void ChainDamage::onEnable() {
+  if (actived) refire_ = true;
+}
+
+void ChainDamage::onFirstFrame() { fire(); }
+
+void ChainDamage::onFrame() {
+  if (refire_) fire();
+}
+
+void ChainDamage::fire() {
+  refire_ = false;
+  actived = true;
+  SceneObject* link = ChainObject.get();
+  if (!link) return;
+  const Vector3 here = transform().position();
+  const Vector3 forward = transform().forward();
+  float nearest = static_cast<float>(Distance);
+  int32_t spawned = 0;
+  combat::TagIndex& index = combat::tagIndex(engine());
+  for (const std::string& tag : TargetTag)
+    index.forEach(engine(), tag, [&](SceneObject& candidate) {
+      const Vector3 offset = candidate.transform().position() - here;
+      const float distance = offset.magnitude();
+      if (distance >= nearest) return;
+      nearest = distance;
+      if (Vector3::dot(forward, offset.normalized()) < Direction || spawned > NumberChain) return;
+      SceneObject* next = combat::spawn(*link, here, Quaternion::lookRotation(offset));
+      ++spawned;
+      if (auto* damage = next->getComponent<DamageBase>()) damage->TargetTag = TargetTag;
+    });
+}
+
+// ---------------------------------------------------------------- effects
+
+void Explosion::onEnable() {
+  const Vector3 centre = transform().position();
+  playOneOf(Sounds, centre);
+  const float radius = static_cast<float>(Radius);
+  std::vector<engine::Rigidbody*> pushed;
+  for (engine::Collider* c : engine::Physics::overlapSphere(centre, radius)) {
+    engine::Rigidbody* body = c ? c->attachedRigidbody() : nullptr;
+    if (!body || std::find(pushed.begin(), pushed.end(), body) != pushed.end()) continue;
+    pushed.push_back(body);
+    body->addExplosionForce(static_cast<float>(Force), centre, radius, 3);
+  }
+}
+
+void ExplosionObject::onEnable() {
+  const Vector3 centre = transform().position();
+  playOneOf(Sounds, centre);
+  SceneObject* piece = Prefab.get();
+  if (!piece) return;
+  for (int32_t i = 0; i < Num; ++i) {
+    const Vector3 offset{static_cast<float>(Orvik::Random::range(-10, 10)),
+                         static_cast<float>(Orvik::Random::range(-10, 20)),
+                         static_cast<float>(Orvik::Random::range(-10, 10))};
+    SceneObject* debris = combat::spawn(*piece, centre + offset / 10.0f, randomRotation(),
+                                        combat::lifeOf(LifeTimeObject));
+    const float scale = RandomScale ? static_cast<float>(Orvik::Random::range(1, Scale))
+                                    : static_cast<float>(Scale);
+    debris->transform().setLocalScale({scale, scale, scale});
+    if (auto* body = debris->getComponent<engine::Rigidbody>())
+      body->addForce({Orvik::Random::range(-Force.x, Force.x),
+                      Orvik::Random::range(-Force.y, Force.y),
+                      Orvik::Random::range(-Force.z, Force.z)});
+  }
+}

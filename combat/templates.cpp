@@ -1,0 +1,734 @@
+#include "combat/templates.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "combat/automatic_weapons.h"
+#include "combat/object_pool.h"
+#include "combat/projectiles.h"
+#include "combat/ship_controller.h"
+#include "combat/weapon_launcher.h"
+#include "combat/world_bar.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/transform.h"
+#include "engine/math/color.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer_model.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
+
+using engine::Color;
+using engine::MeshKind;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+using gameflow::ContentError;
+
+namespace combat {
+
+// ---------------------------------------------------------------- enemies.json
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<std::string_view, kEnemyTypeCount> kTypeNames = {
+    "BattleShip", "Crusier", "Cannons", "Tank", "AircraftCarrier", "OilTankers"};
+
+// A JSON value with where it sits, so a complaint names the file and field.
+class Field {
+ public:
+  Field(const json& value, const std::string& file, std::string path)
+      : value_(value), file_(file), path_(std::move(path)) {}
+
+  [[noreturn]] void fail(std::string_view what) const {
+    throw ContentError(file_ + ": " + path_ + " " + std::string(what));
+  }
+  Field member(const std::string& name) const {
+    if (!value_.is_object()) fail("must be an object");
+    auto it = value_.find(name);
+    std::string path = path_.empty() ? name : path_ + "." + name;
+    if (it == value_.end()) throw ContentError(file_ + ": " + path + " is missing");
+    return Field(*it, file_, std::move(path));
+  }
+  std::vector<std::pair<std::string, Field>> members() const {
+    if (!value_.is_object()) fail("must be an object");
+    std::vector<std::pair<std::string, Field>> out;
+    for (auto it = value_.begin(); it != value_.end(); ++it)
+      out.emplace_back(it.key(), Field(it.value(), file_, path_ + "." + it.key()));
+    return out;
+  }
+  std::vector<Field> elements() const {
+    if (!value_.is_array()) fail("must be a list");
+    std::vector<Field> out;
+    for (size_t i = 0; i < value_.size(); ++i)
+      out.emplace_back(value_[i], file_, path_ + "[" + std::to_string(i) + "]");
+    return out;
+  }
+  double number(double low, double high) const {
+    if (!value_.is_number()) fail("must be a number");
+    double v = value_.get<double>();
+    if (!std::isfinite(v) || v < low || v > high)
+      fail("must be a number from " + format(low) + " to " + format(high));
+    return v;
+  }
+  int32_t whole(int32_t low, int32_t high) const {
+    double v = number(low, high);
+    if (v != std::floor(v)) fail("must be a whole number");
+    return static_cast<int32_t>(v);
+  }
+  std::string text() const {
+    if (!value_.is_string()) fail("must be a text");
+    return value_.get<std::string>();
+  }
+  Vector3 vector(double low, double high) const {
+    auto parts = elements();
+    if (parts.size() != 3) fail("must hold three numbers");
+    return {static_cast<float>(parts[0].number(low, high)),
+            static_cast<float>(parts[1].number(low, high)),
+            static_cast<float>(parts[2].number(low, high))};
+  }
+  EnemyType enemyType() const {
+    std::string name = text();
+    for (size_t i = 0; i < kTypeNames.size(); ++i)
+      if (kTypeNames[i] == name) return static_cast<EnemyType>(i);
+    fail("\"" + name + "\" is not an enemy type");
+  }
+
+ private:
+  static std::string format(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+  }
+  const json& value_;
+  const std::string& file_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::string_view enemyTypeName(EnemyType type) {
+  const auto index = static_cast<size_t>(type);
+  return index < kTypeNames.size() ? kTypeNames[index] : std::string_view("?");
+}
+
+int32_t scaledHp(const EnemyKind& kind, float strength) {
+  return std::max<int32_t>(1, static_cast<int32_t>(std::lround(kind.hp * strength)));
+}
+
+EnemyContent parseEnemies(std::string_view text, const std::string& file) {
+  json document;
+  try {
+    document = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw ContentError(file + ": not valid JSON (" + e.what() + ")");
+  }
+  constexpr double kFar = 100000;
+  Field root(document, file, "");
+  EnemyContent content;
+
+  for (auto& [name, field] : root.member("weapons").members()) {
+    WeaponSpec w;
+    w.projectile = field.member("projectile").text();
+    if (w.projectile != "light" && w.projectile != "heavy")
+      field.member("projectile").fail("must be \"light\" or \"heavy\"");
+    w.fireRate = static_cast<float>(field.member("fireRate").number(0, 60));
+    w.ammo = field.member("ammo").whole(1, 1000);
+    w.reload = static_cast<float>(field.member("reload").number(0, 60));
+    w.barrels = field.member("barrels").whole(1, 8);
+    content.weapons.emplace(name, std::move(w));
+  }
+
+  Field kinds = root.member("kinds");
+  for (size_t i = 0; i < kTypeNames.size(); ++i) {
+    Field k = kinds.member(std::string(kTypeNames[i]));
+    EnemyKind& kind = content.kinds[i];
+    kind.hp = k.member("hp").whole(1, 1000000);
+    kind.hull = k.member("hull").vector(0.5, 500);
+    kind.mass = static_cast<float>(k.member("mass").number(0.01, 1e6));
+    kind.range = static_cast<float>(k.member("range").number(1, 10000));
+    for (const Field& t : k.member("turrets").elements()) {
+      TurretMount mount;
+      mount.position = t.member("position").vector(-kFar, kFar);
+      mount.yaw = static_cast<float>(t.member("yaw").number(-360, 360));
+      mount.weapon = t.member("weapon").text();
+      if (!content.weapons.count(mount.weapon))
+        t.member("weapon").fail("names no entry of weapons");
+      kind.turrets.push_back(std::move(mount));
+    }
+    if (kind.turrets.empty()) k.member("turrets").fail("must hold at least one turret");
+  }
+
+  auto levels = root.member("levels").elements();
+  if (static_cast<int>(levels.size()) != gameflow::kLevelCount)
+    root.member("levels").fail("must hold " + std::to_string(gameflow::kLevelCount) + " levels");
+  for (const Field& l : levels) {
+    LevelEnemies level;
+    level.strength = static_cast<float>(l.member("strength").number(0.1, 100));
+    for (const Field& e : l.member("enemies").elements()) {
+      EnemyPlacement placement;
+      placement.type = e.member("type").enemyType();
+      placement.position = e.member("position").vector(-kFar, kFar);
+      placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
+      level.enemies.push_back(placement);
+    }
+    if (level.enemies.empty()) l.member("enemies").fail("must hold at least one enemy");
+    content.levels.push_back(std::move(level));
+  }
+  return content;
+}
+
+EnemyContent loadEnemies(const std::filesystem::path& directory) {
+  const std::filesystem::path path = directory / "enemies.json";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ContentError(path.string() + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseEnemies(text.str(), "content/enemies.json");
+}
+
+const EnemyContent& enemyContent() {
+  static const EnemyContent content = loadEnemies(gameflow::defaultContentDirectory());
+  return content;
+}
+
+// ---------------------------------------------------------------- building blocks
+
+namespace {
+
+constexpr float kTurretHeight = 0.8f;
+constexpr float kBarrelHeight = 0.4f;  // above the turret's origin
+
+SceneObject* child(engine::Engine& e, const std::string& name, SceneObject& parent,
+                   Vector3 localPosition = {}, float yaw = 0) {
+  SceneObject* o = e.createObject(name, &parent.transform());
+  o->transform().setLocalPosition(localPosition);
+  if (yaw != 0) o->transform().setLocalEulerAngles({0, yaw, 0});
+  return o;
+}
+
+engine::MeshRenderer* mesh(SceneObject& o, MeshKind kind, Vector3 size, Color color,
+                           Vector3 offset = {}) {
+  auto* m = o.addComponent<engine::MeshRenderer>();
+  m->mesh = kind;
+  m->size = size;
+  m->color = color;
+  m->offset = offset;
+  return m;
+}
+
+// A template: built inactive, so nothing of it comes to life until copied.
+SceneObject* templateObject(engine::Engine& e, const std::string& name, SceneObject& holder) {
+  SceneObject* o = e.createObject(name, &holder.transform());
+  o->setActive(false);
+  return o;
+}
+
+engine::AudioClipPtr clip(const std::string& name, float seconds) {
+  return engine::AudioClip::make(name, seconds);
+}
+
+engine::ParticleEffect* particles(SceneObject& o, engine::ParticleKind kind, float size,
+                                  float duration, Color color) {
+  auto* p = o.addComponent<engine::ParticleEffect>();
+  p->kind = kind;
+  p->size = size;
+  p->duration = duration;
+  p->color = color;
+  return p;
+}
+
+ObjectPool* pooledFor(SceneObject& o, float lifeTime = 0) {
+  auto* pool = o.addComponent<ObjectPool>();
+  pool->LifeTime = lifeTime;
+  return pool;
+}
+
+struct BulletLook {
+  float radius;
+  float speed;
+  int32_t lifetime;
+  int32_t damage;
+  Color color;
+};
+
+SceneObject* bulletTemplate(engine::Engine& e, SceneObject& holder, const std::string& name,
+                            const BulletLook& look, SceneObject* hitEffect) {
+  SceneObject* b = templateObject(e, name, holder);
+  b->setTag("Projectile");
+  b->setLayer(kProjectileLayer);
+  auto* body = b->addComponent<engine::Rigidbody>();
+  body->setUseGravity(false);
+  body->setMass(0.05f);
+  auto* sphere = b->addComponent<engine::SphereCollider>();
+  sphere->setRadius(look.radius);
+  sphere->setIsTrigger(true);
+  auto* m = mesh(*b, MeshKind::Bullet, {look.radius, look.radius, 1.6f}, look.color);
+  m->unlit = true;
+  auto* mover = b->addComponent<MoverBullet>();
+  mover->Speed = mover->SpeedMax = look.speed;
+  mover->Lifetime = look.lifetime;
+  auto* damage = b->addComponent<Damage>();
+  damage->DamageBase::Damage = look.damage;
+  damage->Effect = hitEffect;
+  pooledFor(*b);
+  return b;
+}
+
+SceneObject* effectTemplate(engine::Engine& e, SceneObject& holder, const std::string& name,
+                            engine::ParticleKind kind, float size, float duration, Color color,
+                            float poolLife) {
+  SceneObject* fx = templateObject(e, name, holder);
+  fx->setLayer(kProjectileLayer);
+  particles(*fx, kind, size, duration, color);
+  pooledFor(*fx, poolLife);
+  return fx;
+}
+
+struct BarPlace {
+  Vector2 anchor;
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position;
+  Vector2 size;
+};
+
+// A UI bar: a dark back with a coloured fill; returns the fill.
+engine::Image* bar(engine::Engine& e, SceneObject& parent, const std::string& name,
+                   const BarPlace& place, Color fillColor) {
+  SceneObject* back = child(e, name, parent);
+  auto* rect = back->addComponent<engine::UiRect>();
+  rect->anchorMin = rect->anchorMax = place.anchor;
+  rect->pivot = place.pivot;
+  rect->anchoredPosition = place.position;
+  rect->size = place.size;
+  auto* backImage = back->addComponent<engine::Image>();
+  backImage->color = {0.05f, 0.05f, 0.08f, 0.75f};
+  backImage->raycastTarget = false;
+  SceneObject* fill = child(e, "Fill", *back);
+  auto* fillRect = fill->addComponent<engine::UiRect>();
+  fillRect->anchorMin = {0, 0};
+  fillRect->anchorMax = {1, 1};
+  fillRect->size = {-4, -4};
+  auto* image = fill->addComponent<engine::Image>();
+  image->color = fillColor;
+  image->fillMethod = engine::FillMethod::Horizontal;
+  image->raycastTarget = false;
+  return image;
+}
+
+struct TurretSetup {
+  std::string name;
+  Vector3 position;
+  float yaw = 0;
+  SceneObject* projectile = nullptr;
+  float fireRate = 0.1f;
+  int32_t ammo = 10;
+  float reload = 1;
+  int32_t barrels = 2;
+  bool missiles = false;
+  bool seeker = false;
+  SceneObject* muzzle = nullptr;
+  SceneObject* shell = nullptr;
+  engine::AudioClipPtr sound;
+  Color color{0.45f, 0.47f, 0.5f, 1};
+};
+
+// A turret on `hull`: a mount at its rest heading, the turning turret with
+// the shooter and launcher, an elevating gun group and level muzzle points,
+// so shots fly flat toward the target's bearing.
+AutomaticShooter* turret(engine::Engine& e, SceneObject& hull, const TurretSetup& s) {
+  SceneObject* mount = child(e, s.name, hull, s.position, s.yaw);
+  SceneObject* body = child(e, "Turret", *mount);
+  mesh(*body, MeshKind::Turret, {1.8f, kTurretHeight, 2.2f}, s.color, {0, kTurretHeight / 2, 0});
+  auto* shooter = body->addComponent<AutomaticShooter>();
+  shooter->isRotate = true;
+  auto* launcher = body->addComponent<WeaponLauncher>();
+  auto* audio = body->addComponent<engine::AudioSource>();
+  audio->setSpatialBlend(1);
+
+  SceneObject* guns = child(e, "Guns", *body, {0, kBarrelHeight, 0.6f});
+  shooter->shootingPoint = &guns->transform();
+  const float spacing = s.missiles ? 0.5f : 0.35f;
+  for (int32_t i = 0; i < s.barrels; ++i) {
+    const float x = (static_cast<float>(i) - (static_cast<float>(s.barrels) - 1) / 2) * spacing;
+    SceneObject* barrel = child(e, "Barrel" + std::to_string(i), *guns, {x, 0, 0});
+    mesh(*barrel, s.missiles ? MeshKind::Cylinder : MeshKind::Barrel,
+         s.missiles ? Vector3{0.4f, 0.4f, 1.6f} : Vector3{0.22f, 0.22f, 2.0f}, s.color,
+         {0, 0, 1.0f});
+    SceneObject* muzzle = child(e, "Muzzle" + std::to_string(i), *body, {x, kBarrelHeight, 2.7f});
+    launcher->MissileOuter.emplace_back(&muzzle->transform());
+    if (s.shell) {
+      SceneObject* eject = child(e, "Eject" + std::to_string(i), *body,
+                                 {x < 0 ? -1.0f : 1.0f, kBarrelHeight, 0}, x < 0 ? -90.0f : 90.0f);
+      launcher->ShellOuter.emplace_back(&eject->transform());
+    }
+  }
+
+  launcher->OnActive = true;  // reloads run only while active
+  launcher->Missile = s.projectile;
+  launcher->FireRate = s.fireRate;
+  launcher->Ammo = launcher->AmmoMax = s.ammo;
+  launcher->ReloadTime = s.reload;
+  launcher->Muzzle = s.muzzle;
+  launcher->MuzzleLifeTime = 0.25f;
+  launcher->Shell = s.shell;
+  launcher->ShellLifeTime = 2;
+  launcher->ShellOutForce = 2;
+  if (s.sound) launcher->SoundGun.push_back(s.sound);
+  launcher->Seeker = s.seeker;
+  launcher->ShowHUD = s.seeker;
+  launcher->TargetLockOnTexture = {"hud_lockon", {48, 48}};
+  launcher->TargetLockedTexture = {"hud_locked", {56, 56}};
+  return shooter;
+}
+
+Color enemyGrey(EnemyType type) {
+  switch (type) {
+    case EnemyType::Cannons:
+    case EnemyType::Tank:
+      return {0.42f, 0.44f, 0.34f, 1};
+    case EnemyType::OilTankers:
+      return {0.5f, 0.24f, 0.18f, 1};
+    default:
+      return {0.36f, 0.38f, 0.42f, 1};
+  }
+}
+
+void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
+                    const EnemyContent& content);
+
+}  // namespace
+
+// ---------------------------------------------------------------- scene parts
+
+SceneObject* buildWeaponSystem(engine::Engine& e) {
+  SceneObject* system = e.createObject("WeaponSystem");
+  system->addComponent<ObjectPoolManager>();
+  system->addComponent<WeaponSystemManager>();
+  return system;
+}
+
+static CombatTemplates& combatTemplatesFrom(engine::Engine& e, const EnemyContent& content) {
+  if (auto* existing = e.findObjectOfType<CombatTemplates>()) return *existing;
+  if (!e.findObjectOfType<ObjectPoolManager>()) buildWeaponSystem(e);
+  SceneObject* holder = e.createObject("CombatTemplates");
+  auto* t = holder->addComponent<CombatTemplates>();
+  buildTemplates(e, *t, *holder, content);
+  return *t;
+}
+
+CombatTemplates& combatTemplates(engine::Engine& e) {
+  return combatTemplatesFrom(e, enemyContent());
+}
+
+namespace {
+
+void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
+                    const EnemyContent& content) {
+  using engine::ParticleKind;
+  t.hitSpark = effectTemplate(e, holder, "HitSpark", ParticleKind::Sparks, 1.5f, 0.4f,
+                              {1, 0.8f, 0.4f, 1}, 0);
+  t.muzzleFlash = effectTemplate(e, holder, "MuzzleFlash", ParticleKind::MuzzleFlash, 1.4f, 0.15f,
+                                 {1, 0.85f, 0.5f, 1}, 0);
+
+  SceneObject* blast = effectTemplate(e, holder, "Explosion", ParticleKind::Explosion, 8, 1.2f,
+                                      {1, 0.55f, 0.2f, 1}, 2);
+  auto* push = blast->addComponent<Explosion>();
+  push->Force = 400;
+  push->Radius = 8;
+  push->Sounds = {clip("explosion", 1.5f)};
+  t.explosion = blast;
+
+  SceneObject* debris = templateObject(e, "Debris", holder);
+  debris->setLayer(kProjectileLayer);
+  mesh(*debris, MeshKind::Rock, {0.8f, 0.6f, 0.9f}, {0.2f, 0.2f, 0.22f, 1});
+  debris->addComponent<engine::Rigidbody>()->setMass(1);
+  pooledFor(*debris);
+  t.debris = debris;
+
+  SceneObject* wreck =
+      effectTemplate(e, holder, "Wreck", ParticleKind::Explosion, 16, 2, {1, 0.5f, 0.15f, 1}, 5);
+  SceneObject* smoke = child(e, "Smoke", *wreck);
+  particles(*smoke, ParticleKind::Smoke, 12, 5, {0.15f, 0.15f, 0.15f, 0.8f});
+  auto* pieces = wreck->addComponent<ExplosionObject>();
+  pieces->Prefab = debris;
+  pieces->Num = 6;
+  pieces->Scale = 1;
+  pieces->Force = {150, 300, 150};
+  pieces->LifeTimeObject = 3;
+  pieces->Sounds = {clip("explosion_big", 2.5f)};
+  t.wreck = wreck;
+
+  SceneObject* shell = templateObject(e, "ShellCase", holder);
+  shell->setLayer(kProjectileLayer);
+  mesh(*shell, MeshKind::Cylinder, {0.12f, 0.3f, 0.12f}, {0.85f, 0.65f, 0.25f, 1});
+  shell->addComponent<engine::Rigidbody>()->setMass(0.05f);
+  pooledFor(*shell);
+  t.shellCase = shell;
+
+  t.playerBullet = bulletTemplate(e, holder, "PlayerBullet", {0.3f, 90, 2, 12, {1, 0.9f, 0.4f, 1}},
+                                  t.hitSpark.get());
+  t.enemyBullet = bulletTemplate(e, holder, "EnemyBullet", {0.3f, 70, 2, 4, {1, 0.35f, 0.25f, 1}},
+                                 t.hitSpark.get());
+  t.enemyShell = bulletTemplate(e, holder, "EnemyShell", {0.4f, 60, 3, 12, {1, 0.55f, 0.2f, 1}},
+                                t.hitSpark.get());
+
+  SceneObject* missile = templateObject(e, "PlayerMissile", holder);
+  missile->setTag("Projectile");
+  missile->setLayer(kProjectileLayer);
+  auto* body = missile->addComponent<engine::Rigidbody>();
+  body->setUseGravity(false);
+  body->setMass(0.2f);
+  auto* sphere = missile->addComponent<engine::SphereCollider>();
+  sphere->setRadius(0.4f);
+  sphere->setIsTrigger(true);
+  mesh(*missile, MeshKind::Missile, {0.35f, 0.35f, 1.8f}, {0.85f, 0.85f, 0.8f, 1});
+  auto* trail = missile->addComponent<engine::TrailRenderer>();
+  trail->time = 0.8f;
+  trail->startWidth = 0.6f;
+  auto* mover = missile->addComponent<MoverMissile>();
+  mover->Speed = 60;
+  mover->SpeedMax = 95;
+  mover->SpeedMult = 25;
+  mover->Noise = {1.5f, 1.5f, 1.5f};
+  mover->DistanceLock = 150;
+  mover->DurationLock = 10;
+  mover->Seeker = true;
+  mover->LifeTime = 4;
+  auto* warhead = missile->addComponent<Damage>();
+  warhead->DamageBase::Damage = 45;
+  warhead->Explosive = true;
+  warhead->ExplosionRadius = 6;
+  warhead->Effect = blast;
+  pooledFor(*missile);
+  t.playerMissile = missile;
+
+  // Enemies, one per kind.
+  const auto gunSound = clip("gun_enemy", 0.4f);
+  const auto hitSound = clip("hit_metal", 0.3f);
+  for (size_t i = 0; i < kTypeNames.size(); ++i) {
+    const auto type = static_cast<EnemyType>(i);
+    const EnemyKind& kind = content.kinds[i];
+    SceneObject* enemy = templateObject(e, std::string(kTypeNames[i]), holder);
+    enemy->setTag("Enemy");
+    const bool onLand = type == EnemyType::Cannons || type == EnemyType::Tank;
+    auto* rb = enemy->addComponent<engine::Rigidbody>();
+    rb->setMass(kind.mass);
+    rb->setDrag(1);
+    rb->setAngularDrag(2);
+    // Those whose death switches the body to the simulation wait kinematic.
+    const bool kinematic = onLand || type == EnemyType::OilTankers;
+    rb->setKinematic(kinematic);
+    rb->setUseGravity(kinematic);
+    auto* hullBox = enemy->addComponent<engine::BoxCollider>();
+    hullBox->setSize(kind.hull);
+    hullBox->setCenter({0, kind.hull.y / 2 - 1, 0});
+
+    const Color grey = enemyGrey(type);
+    SceneObject* look = child(e, "Hull", *enemy);
+    switch (type) {
+      case EnemyType::Cannons:
+        mesh(*look, MeshKind::Cylinder, {kind.hull.x, kind.hull.y - 1, kind.hull.z}, grey,
+             {0, (kind.hull.y - 1) / 2, 0});
+        break;
+      case EnemyType::Tank:
+        mesh(*look, MeshKind::Box, {kind.hull.x, 1.6f, kind.hull.z}, grey, {0, 0.8f, 0});
+        break;
+      default:
+        mesh(*look, MeshKind::ShipHull, {kind.hull.x, 3, kind.hull.z}, grey, {0, 0.5f, 0});
+        if (type == EnemyType::AircraftCarrier)
+          mesh(*child(e, "Deck", *look, {0, 2.1f, 0}), MeshKind::Plane,
+               {kind.hull.x, 0.1f, kind.hull.z}, {0.3f, 0.32f, 0.3f, 1});
+        else
+          mesh(*child(e, "Bridge", *look, {0, 2, -kind.hull.z * 0.15f}), MeshKind::Superstructure,
+               {kind.hull.x * 0.6f, 3, kind.hull.z * 0.2f}, grey);
+        break;
+    }
+
+    SceneObject* canvasObject = child(e, "BarCanvas", *enemy);
+    canvasObject->addComponent<engine::Canvas>()->sortOrder = -1;
+    engine::Image* fill = bar(e, *canvasObject, "HealthBar", {{0, 0}, {0.5f, 0.5f}, {}, {70, 9}},
+                              {0.9f, 0.25f, 0.2f, 1});
+    auto* follow = fill->transform().parent()->object().addComponent<WorldBar>();
+    follow->target = &enemy->transform();
+    follow->offset = {0, kind.hull.y + 3, 0};
+
+    auto* receiver = enemy->addComponent<DamageManagerEnemy>();
+    receiver->enemyType = type;
+    receiver->HP = kind.hp;
+    receiver->HealthBar = fill;
+    receiver->Effect = wreck;
+    receiver->HitSound = {hitSound};
+
+    auto* weapons = enemy->addComponent<AutomaticWeapons>();
+    weapons->tagsToFind = {"Player"};
+    weapons->tagsToIgnore = {"Enemy"};
+    weapons->range = kind.range;
+    int n = 0;
+    for (const TurretMount& m : kind.turrets) {
+      const WeaponSpec& w = content.weapons.find(m.weapon)->second;
+      TurretSetup s;
+      s.name = "Mount" + std::to_string(n++);
+      s.position = m.position;
+      s.yaw = m.yaw;
+      s.projectile = w.projectile == "heavy" ? t.enemyShell.get() : t.enemyBullet.get();
+      s.fireRate = w.fireRate;
+      s.ammo = w.ammo;
+      s.reload = w.reload;
+      s.barrels = w.barrels;
+      s.muzzle = t.muzzleFlash.get();
+      s.sound = gunSound;
+      s.color = grey;
+      weapons->Weapons.emplace_back(turret(e, *enemy, s));
+    }
+    t.enemies[i] = enemy;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- player ships
+
+SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& content,
+                             int storeIndex) {
+  CombatTemplates& t = combatTemplates(e);
+  const gameflow::ShipSettings& settings = content.settings;
+  const float grow = static_cast<float>(storeIndex);
+  ShipTemplate shape;
+  shape.hullSize = {4.5f + 0.3f * grow, 6, 14 + 2.5f * grow};
+  shape.finalSpeed = settings.m_FinalSpeed;
+  ShipController* controller = createShip(e, content.name, shape);
+  SceneObject& ship = controller->object();
+  ship.setActive(false);
+  ship.setTag("Player");
+  gameflow::applyShip(settings, *controller);
+
+  auto* engineSound = ship.addComponent<engine::AudioSource>();
+  engineSound->clip = clip("ship_engine", 3);
+  engineSound->loop = true;
+  engineSound->playOnEnable = true;
+  controller->setEngineSound(engineSound, settings.m_enableAudio);
+
+  const Vector3 hull = shape.hullSize;
+  const Color paint{0.82f, 0.84f, 0.86f, 1};
+  SceneObject* look = child(e, "Hull", ship);
+  mesh(*look, MeshKind::ShipHull, {hull.x, 3, hull.z}, paint, {0, 0.5f, 0});
+  mesh(*child(e, "Bridge", *look, {0, 2, -hull.z * 0.12f}), MeshKind::Superstructure,
+       {hull.x * 0.6f, 3, hull.z * 0.22f}, paint);
+
+  SceneObject* hud = child(e, "ShipHud", ship);
+  hud->addComponent<engine::Canvas>()->sortOrder = 5;
+  engine::Image* fill =
+      bar(e, *hud, "HealthBar", {{0, 1}, {0, 1}, {24, -24}, {320, 22}}, {0.3f, 0.85f, 0.4f, 1});
+
+  auto* receiver = ship.addComponent<DamageManagerPlayer>();
+  receiver->HP = settings.HP;
+  receiver->maxHealth = settings.maxHealth;
+  receiver->healthBar = fill;
+  fill->setFillAmount(settings.maxHealth != 0
+                          ? static_cast<float>(settings.HP) / static_cast<float>(settings.maxHealth)
+                          : 0.0f);
+  receiver->Effect = t.wreck;
+  receiver->HitSound = {clip("hit_metal", 0.3f)};
+
+  auto* weapons = ship.addComponent<AutomaticWeapons>();
+  weapons->tagsToFind = {"Enemy"};
+  weapons->tagsToIgnore = {"Player"};
+  weapons->range = 120 + 10 * grow;
+
+  const float ends = hull.z / 2 - 3;
+  const auto gunSound = clip("gun_player", 0.35f);
+  TurretSetup gun;
+  gun.projectile = t.playerBullet.get();
+  gun.muzzle = t.muzzleFlash.get();
+  gun.shell = t.shellCase.get();
+  gun.sound = gunSound;
+  gun.color = {0.6f, 0.62f, 0.66f, 1};
+  gun.name = "ForeGun";
+  gun.position = {0, 2.2f, ends};
+  weapons->Weapons.emplace_back(turret(e, ship, gun));
+  gun.name = "AftGun";
+  gun.position = {0, 2.2f, -ends};
+  gun.yaw = 180;
+  weapons->Weapons.emplace_back(turret(e, ship, gun));
+
+  TurretSetup launcher;
+  launcher.projectile = t.playerMissile.get();
+  launcher.fireRate = 0.6f;
+  launcher.ammo = 4;
+  launcher.reload = 3;
+  launcher.missiles = true;
+  launcher.seeker = true;
+  launcher.sound = clip("missile_launch", 1);
+  launcher.color = gun.color;
+  if (storeIndex >= 2) {
+    launcher.name = "MissileFore";
+    launcher.position = {1.2f, 2.2f, 0};
+    weapons->Weapons.emplace_back(turret(e, ship, launcher));
+  }
+  if (storeIndex >= 4) {
+    launcher.name = "MissileAft";
+    launcher.position = {-1.2f, 2.2f, -1.5f};
+    launcher.yaw = 180;
+    weapons->Weapons.emplace_back(turret(e, ship, launcher));
+  }
+  return &ship;
+}
+
+std::vector<SceneObject*> buildPlayerShips(engine::Engine& e,
+                                           const std::vector<gameflow::ShipContent>& ships) {
+  std::vector<SceneObject*> out;
+  for (size_t i = 0; i < ships.size(); ++i)
+    out.push_back(buildPlayerShip(e, ships[i], static_cast<int>(i)));
+  return out;
+}
+
+std::vector<SceneObject*> buildPlayerShips(engine::Engine& e) {
+  const std::filesystem::path path = gameflow::defaultContentDirectory() / "ships.json";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ContentError(path.string() + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return buildPlayerShips(e, gameflow::parseShips(text.str(), "content/ships.json"));
+}
+
+// ---------------------------------------------------------------- levels
+
+std::vector<SceneObject*> buildLevelEnemies(engine::Engine& e, const EnemyContent& content,
+                                            int levelIndex, Transform& levelObject,
+                                            std::function<void()> onEnemyDead) {
+  std::vector<SceneObject*> out;
+  if (levelIndex < 0 || levelIndex >= static_cast<int>(content.levels.size())) return out;
+  CombatTemplates& t = combatTemplatesFrom(e, content);
+  const LevelEnemies& level = content.levels[static_cast<size_t>(levelIndex)];
+  int n = 0;
+  for (const EnemyPlacement& placement : level.enemies) {
+    SceneObject* source = t.enemy(placement.type);
+    if (!source) continue;
+    SceneObject* enemy = e.copyObject(*source, &levelObject);
+    enemy->setName(std::string(enemyTypeName(placement.type)) + " " + std::to_string(++n));
+    enemy->transform().setLocalPosition(placement.position);
+    enemy->transform().setLocalEulerAngles({0, placement.yaw, 0});
+    const EnemyKind& kind = content.kinds[static_cast<size_t>(placement.type)];
+    enemy->getComponent<DamageManagerEnemy>()->HP = scaledHp(kind, level.strength);
+    enemy->addComponent<EnemyDeathRelay>()->onDead = onEnemyDead;
+    enemy->setActive(true);
+    out.push_back(enemy);
+  }
+  return out;
+}
+
+std::vector<SceneObject*> buildLevelEnemies(engine::Engine& e, int levelIndex,
+                                            Transform& levelObject,
+                                            std::function<void()> onEnemyDead) {
+  return buildLevelEnemies(e, enemyContent(), levelIndex, levelObject, std::move(onEnemyDead));
+}
+
+}  // namespace combat

@@ -1,0 +1,384 @@
+#include "combat/weapon_launcher.h"
+
+#include <cmath>
+#include <limits>
+
+#include "combat/projectiles.h"
+#include "combat/tag_index.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "framework/tools/random.h"
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+Quaternion randomRotation() {
+  return Quaternion::euler(Orvik::Random::range(0.0f, 360.0f), Orvik::Random::range(0.0f, 360.0f),
+                           Orvik::Random::range(0.0f, 360.0f));
+}
+
+Vector2 screenSizeOf(const engine::Camera* camera) {
+  if (!camera) return {1280, 720};
+  return {static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight())};
+}
+
+// A picture of `size` centred on `centre` (y from the top).
+engine::Rect centredOn(Vector2 centre, Vector2 size) { return {centre - size * 0.5f, size}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+bool WeaponBase::DoDamageCheck(const SceneObject& gob) const {
+  return !combat::hasTag(IgnoreTag, gob.tag());
+}
+
+// ---------------------------------------------------------------- crosshair
+
+void Aim_Manager::TargetDetect(bool detected) {
+  if (engine::Image* image = aimImage.get())
+    image->color = detected ? engine::Color::red() : engine::Color::white();
+}
+
+void Aim_Manager::onFirstFrame() {
+  if (engine::UiRect* aim = horizontalAim.get())
+    aimImage = aim->object().getComponent<engine::Image>();
+}
+
+void Aim_Manager::onFrame() {
+  engine::UiRect* aim = horizontalAim.get();
+  if (!aim) return;
+  const engine::Rect rect = aim->screenRect(screenSizeOf(engine::Camera::main()));
+  const Vector2 pivot = rect.min + Vector2{rect.size.x * aim->pivot.x, rect.size.y * aim->pivot.y};
+  // Whole pixels, as the canvas draws them.
+  aimPosition = {std::round(pivot.x), std::round(pivot.y)};
+}
+
+// ---------------------------------------------------------------- launcher
+
+float WeaponLauncher::now() const { return static_cast<float>(engine().time().time()); }
+
+Transform& WeaponLauncher::weaponTransform() {
+  if (!rotatingWeaponObject) rotatingWeaponObject = &transform();
+  return *rotatingWeaponObject;
+}
+
+void WeaponLauncher::Unlock() {
+  timetolockcount = now();
+  target = nullptr;
+}
+
+void WeaponLauncher::onFirstFrame() {
+  if (!Owner) Owner = &transform().root().object();
+  if (!audioSource) {
+    audioSource = object().getComponent<engine::AudioSource>();
+    if (!audioSource) audioSource = object().addComponent<engine::AudioSource>();
+  }
+  if (SceneObject* mark = CrosshairObject.get()) {
+    crosshair = engine().copyObject(*mark, transform().position(), mark->transform().rotation());
+    crosshair->setActive(true);
+  }
+}
+
+void WeaponLauncher::onFrame() {
+  if (!CurrentCamera) {
+    CurrentCamera = engine::Camera::main();
+    if (!CurrentCamera) CurrentCamera = engine::Camera::current();
+  }
+  if (!OnActive) return;
+  turnTowardsAim();
+  lockOnAndReload();
+}
+
+void WeaponLauncher::onPhysicsStep() {
+  if (OnActive) aimingStep();
+}
+
+void WeaponLauncher::onLateFrame() {
+  hudMarks_.clear();
+  if (OnActive) drawHud();
+}
+
+void WeaponLauncher::aimingStep() {
+  const float range = static_cast<float>(MaxAimRange);
+  if (OnScreenAiming) {
+    engine::Camera* camera = CurrentCamera.get();
+    if (!camera) return;
+    const Vector2 pointer = engine::input(engine()).pointerPosition();
+    const engine::Ray ray = camera->screenPointToRay({pointer.x, pointer.y, 0});
+    if (auto hit = engine::Physics::raycast(ray.origin, ray.direction, range)) {
+      // A hit on our own kind of projectile keeps the previous aim.
+      SceneObject* missile = Missile.get();
+      if (missile && !hit->collider->object().compareTag(missile->tag())) {
+        AimPoint = hit->point;
+        AimObject = &hit->collider->object();
+      }
+    } else {
+      AimPoint = ray.origin + ray.direction * range;
+      AimObject = nullptr;
+    }
+    return;
+  }
+  if (!OnCrosshairAiming) {
+    AimPoint = transform().position() + transform().forward() * range;
+    AimObject = nullptr;
+    return;
+  }
+  Aim_Manager* aim = _aimManager.get();
+  engine::Camera* camera = CurrentCamera.get();
+  if (!aim || !camera) return;  // a setup error: nothing to aim with
+  const engine::Ray ray = camera->screenPointToRay({aim->aimPosition.x, aim->aimPosition.y, 20});
+  auto hit = engine::Physics::raycast(ray.origin, ray.direction, range);
+  if (!hit) {
+    AimPoint = ray.origin + ray.direction * range;
+    AimObject = nullptr;
+    aim->TargetDetect(false);
+    return;
+  }
+  SceneObject& hitObject = hit->collider->object();
+  SceneObject* missile = Missile.get();
+  if (!missile || hitObject.compareTag(missile->tag())) return;
+  AimPoint = hit->point;
+  AimObject = &hitObject;
+  aim->TargetDetect(hitObject.compareTag("Enemy"));
+}
+
+void WeaponLauncher::turnTowardsAim() {
+  if (rotateTowardsAim) {
+    Transform& turning = weaponTransform();
+    const Quaternion look = Quaternion::lookRotation(AimPoint - turning.position());
+    const Quaternion current = turning.rotation();
+    // Only the vertical-axis part of the look is taken, so a level weapon
+    // turns without pitching.
+    turning.setRotation(Quaternion(current.x, look.y, current.z, look.w).normalized());
+    canShoot = true;
+    if (!MissileOuter.empty())
+      if (Transform* outer = MissileOuter[static_cast<size_t>(currentOuter)].get())
+        outer->lookAt(AimPoint);
+  }
+  if (SceneObject* spinning = TorqueObject.get()) {
+    const float dt = engine().time().deltaTime();
+    spinning->transform().rotate(torqueTemp * dt);
+    torqueTemp = Vector3::lerp(torqueTemp, Vector3::zero(), dt);
+  }
+}
+
+void WeaponLauncher::Shoot() {
+  if (OnCrosshairAiming && !canShoot) return;
+  if (InfinityAmmo)
+    Ammo = 1;
+  else if (Ammo < 1)
+    return;
+  const float time = now();
+  // Shots come more than twice FireRate apart: the gate is counted from the
+  // previous shot's time plus FireRate.
+  if (!(time > nextFireTime + FireRate)) return;
+  nextFireTime = time;
+  torqueTemp = TorqueSpeedAxis;
+  Ammo -= 1;
+
+  Vector3 shotPosition = transform().position();
+  Quaternion shotRotation = transform().rotation();
+  if (!MissileOuter.empty()) {
+    if (Transform* outer = MissileOuter[static_cast<size_t>(currentOuter)].get()) {
+      shotPosition = outer->position();
+      shotRotation = outer->rotation();
+    }
+    currentOuter = (currentOuter + 1) % static_cast<int32_t>(MissileOuter.size());
+  }
+  Transform* nextOuter =
+      MissileOuter.empty() ? nullptr : MissileOuter[static_cast<size_t>(currentOuter)].get();
+
+  if (SceneObject* muzzle = Muzzle.get()) {
+    SceneObject* flash =
+        combat::spawn(*muzzle, shotPosition, shotRotation, combat::lifeOf(MuzzleLifeTime));
+    flash->transform().setParent(&transform());
+    if (nextOuter) flash->transform().setParent(nextOuter);
+  }
+
+  if (SceneObject* missile = Missile.get()) {
+    for (int32_t i = 0; i < NumBullet; ++i) fireProjectile(*missile, shotPosition);
+  }
+
+  if (SceneObject* shell = Shell.get()) {
+    Transform* point = &transform();
+    if (!ShellOuter.empty() && static_cast<size_t>(currentOuter) < ShellOuter.size() &&
+        ShellOuter[static_cast<size_t>(currentOuter)])
+      point = ShellOuter[static_cast<size_t>(currentOuter)].get();
+    SceneObject* ejected =
+        combat::spawn(*shell, point->position(), randomRotation(), combat::lifeOf(ShellLifeTime));
+    if (auto* body = ejected->getComponent<engine::Rigidbody>())
+      body->addForce(point->forward() * static_cast<float>(ShellOutForce),
+                     engine::ForceMode::Force);
+  }
+
+  if (!SoundGun.empty())
+    if (engine::AudioSource* source = audioSource.get()) {
+      const auto index = Orvik::Random::range(0, static_cast<int32_t>(SoundGun.size()));
+      if (SoundGun[static_cast<size_t>(index)])
+        source->playOneShot(SoundGun[static_cast<size_t>(index)]);
+    }
+  nextFireTime += FireRate;
+}
+
+void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
+  const Vector3 spread =
+      Vector3{Orvik::Random::range(-Spread, Spread), Orvik::Random::range(-Spread, Spread),
+              Orvik::Random::range(-Spread, Spread)} /
+      100.0f;
+  Vector3 direction;
+  if (OnScreenAiming || OnCrosshairAiming) {
+    direction = AimPoint - weaponTransform().position();
+  } else {
+    Transform* outer =
+        MissileOuter.empty() ? nullptr : MissileOuter[static_cast<size_t>(currentOuter)].get();
+    direction = (outer ? *outer : transform()).forward();
+  }
+  const Vector3 v = direction + spread;
+  const Quaternion rotation = Quaternion::lookRotation(v);
+  SceneObject* shot = combat::spawn(missile, position, rotation);
+  shot->transform().setPositionAndRotation(position, rotation);
+
+  if (auto* damage = shot->getComponent<DamageBase>()) {
+    damage->Owner = Owner;
+    damage->TargetTag = TargetTag;
+    damage->IgnoreTag = IgnoreTag;
+    damage->IgnoreSelf(&object());
+  }
+  if (auto* mover = shot->getComponent<WeaponBase>()) {
+    mover->Owner = Owner;
+    mover->Target = target;
+    mover->TargetTag = TargetTag;
+    mover->IgnoreTag = IgnoreTag;
+  }
+  if (RigidbodyProjectile)
+    if (auto* body = shot->getComponent<engine::Rigidbody>()) {
+      if (SceneObject* owner = Owner.get())
+        if (auto* ownerBody = owner->getComponent<engine::Rigidbody>())
+          body->setVelocity(ownerBody->velocity());
+      // Not normalised: in the aiming modes the push grows with the distance.
+      body->addForce(v * ForceShoot, engine::ForceMode::Force);
+    }
+}
+
+bool WeaponLauncher::lockable(const SceneObject& object) const {
+  const Vector3 offset = object.transform().position() - transform().position();
+  return Vector3::dot(offset.normalized(), transform().forward()) >= AimDirection &&
+         offset.magnitude() < DistanceLock;
+}
+
+void WeaponLauncher::lockOnAndReload() {
+  const float time = now();
+  Vector3 here, forward;
+  if (Seeker || target) {
+    here = transform().position();
+    forward = transform().forward();
+  }
+  if (Seeker) {
+    combat::TagIndex& index = combat::tagIndex(engine());
+    for (const std::string& tag : TargetTag) {
+      bool any = false;
+      index.forEach(engine(), tag, [&](SceneObject&) { any = true; });
+      if (!any) continue;
+      SceneObject* aimed = AimObject.get();
+      if (aimed && aimed->compareTag(tag)) {
+        if (Vector3::distance(aimed->transform().position(), here) < DistanceLock &&
+            time > timetolockcount + TimeToLock)
+          target = aimed;
+        continue;
+      }
+      float best = static_cast<float>(std::numeric_limits<int32_t>::max());
+      index.forEach(engine(), tag, [&](SceneObject& candidate) {
+        const Vector3 offset = candidate.transform().position() - here;
+        if (Vector3::dot(offset.normalized(), forward) < AimDirection) return;
+        const float distance = offset.magnitude();
+        if (distance < best && distance < DistanceLock && time > timetolockcount + TimeToLock) {
+          target = &candidate;
+          best = distance;
+        }
+      });
+    }
+  }
+
+  if (SceneObject* locked = target.get()) {
+    const Vector3 offset = locked->transform().position() - here;
+    if (offset.magnitude() > DistanceLock ||
+        Vector3::dot(forward, offset.normalized()) <= AimDirection)
+      Unlock();
+  }
+
+  if (!Reloading && Ammo < 1) {
+    Unlock();
+    Reloading = true;
+    reloadTimeTemp = time;
+    if (SoundReloading)
+      if (engine::AudioSource* source = audioSource.get()) source->playOneShot(SoundReloading);
+  }
+  if (Reloading) {
+    ReloadingProcess = ReloadTime > 0 ? (ReloadTime + reloadTimeTemp - time) / ReloadTime : 0;
+    if (time >= reloadTimeTemp + ReloadTime) {
+      Reloading = false;
+      if (SoundReloaded)
+        if (engine::AudioSource* source = audioSource.get()) source->playOneShot(SoundReloaded);
+      Ammo = AmmoMax;
+    }
+  }
+}
+
+void WeaponLauncher::drawHud() {
+  if (Seeker) {
+    if (SceneObject* locked = target.get()) markTarget(*locked, true);
+    combat::TagIndex& index = combat::tagIndex(engine());
+    for (const std::string& tag : TargetTag)
+      index.forEach(engine(), tag, [&](SceneObject& candidate) {
+        if (lockable(candidate)) markTarget(candidate, false);
+      });
+  }
+  engine::Camera* camera = CurrentCamera.get();
+  if (ShowCrosshair && !OnCrosshairAiming && camera && CrosshairTexture.set()) {
+    const Vector3 screen = camera->worldToScreenPoint(AimPoint);
+    crosshairPos += (screen - crosshairPos) / 5.0f;
+    HudMark mark;
+    mark.kind = HudMark::Kind::Crosshair;
+    mark.texture = CrosshairTexture;
+    mark.rect =
+        centredOn({crosshairPos.x, static_cast<float>(camera->pixelHeight()) - crosshairPos.y},
+                  CrosshairTexture.size);
+    hudMarks_.push_back(std::move(mark));
+  }
+}
+
+void WeaponLauncher::markTarget(SceneObject& object, bool locked) {
+  engine::Camera* camera = CurrentCamera.get();
+  if (!ShowHUD || !camera) return;
+  Transform& view = camera->transform();
+  if (SceneObject* mark = crosshair.get()) {
+    mark->transform().setPosition(AimPoint);
+    mark->transform().setRotation(Quaternion::lookRotation(view.forward()));
+  }
+  const Vector3 toObject = (object.transform().position() - view.position()).normalized();
+  if (Vector3::dot(toObject, view.forward()) <= 0.5f) return;
+  const Vector3 screen = camera->worldToScreenPoint(object.transform().position());
+  const Vector2 centre{screen.x, static_cast<float>(camera->pixelHeight()) - screen.y};
+  HudMark mark;
+  mark.kind = locked ? HudMark::Kind::Locked : HudMark::Kind::Candidate;
+  mark.texture = locked ? TargetLockedTexture : TargetLockOnTexture;
+  mark.rect = centredOn(centre, mark.texture.size);
+  if (locked) {
+    const float metres =
+        std::floor(Vector3::distance(object.transform().position(), transform().position()));
+    mark.label = object.name() + " " + std::to_string(static_cast<long long>(metres)) + "m.";
+    mark.labelRect = {{mark.rect.max().x, centre.y - 15}, {200, 30}};
+  }
+  hudMarks_.push_back(std::move(mark));
+}

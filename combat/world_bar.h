@@ -1,0 +1,34 @@
+#pragma once
+// Small parts of the combat templates: a UI element that hovers over a point
+// of the world (enemies' health bars), and the relay that reports an enemy's
+// death to whoever counts kills.
+
+#include <functional>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+#include "engine/math/vector.h"
+
+// Keeps its object's UiRect over `target` + `offset` as the main camera sees
+// it; the canvas it sits in must be a root canvas (anchors at its bottom left).
+class WorldBar : public engine::Component {
+ public:
+  engine::Ref<engine::Transform> target;
+  engine::Vector3 offset{0, 8, 0};
+
+ protected:
+  void onLateFrame() override;
+};
+
+// Answers "OnDead" by calling `onDead`, once in the object's life.
+class EnemyDeathRelay : public engine::Component {
+ public:
+  std::function<void()> onDead;
+
+  bool receiveMessage(std::string_view message, const engine::MessageArg& arg) override;
+  bool reported() const { return reported_; }
+
+ private:
+  bool reported_ = false;
+};

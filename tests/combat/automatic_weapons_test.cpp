@@ -1,0 +1,164 @@
+#include "combat/automatic_weapons.h"
+
+#include <gtest/gtest.h>
+
+#include "combat/damage_manager.h"
+#include "combat_fixture.h"
+
+namespace {
+
+using combat_test::MessageCounter;
+using engine::SceneObject;
+using engine::Vector3;
+
+struct TurretScene : combat_test::Scene {
+  SceneObject* round = prefab("Round");
+  SceneObject* ship = prefab("Ship");  // wired in full before it comes to life
+  AutomaticWeapons* weapons = ship->addComponent<AutomaticWeapons>();
+  SceneObject* turretObject = e.createObject("Turret", &ship->transform());
+  AutomaticShooter* turret = turretObject->addComponent<AutomaticShooter>();
+  WeaponLauncher* launcher = turretObject->addComponent<WeaponLauncher>();
+  SceneObject* barrel = e.createObject("Barrel", &turretObject->transform());
+  MessageCounter* signals = turretObject->addComponent<MessageCounter>();
+
+  // `withTurret` false: the controller alone.
+  explicit TurretScene(bool withTurret = true) {
+    weapons->range = 100;
+    weapons->tagsToIgnore = {"Player"};
+    if (withTurret) weapons->Weapons.emplace_back(turret);
+    turret->isRotate = true;
+    turret->shootingPoint = &barrel->transform();
+    launcher->Missile = round;
+    launcher->InfinityAmmo = true;
+    ship->setActive(true);
+  }
+  int shots() const {
+    int n = 0;
+    for (SceneObject* o : e.allObjects()) n += o->name() == "Round" && o != round ? 1 : 0;
+    return n;
+  }
+};
+
+TEST(AutomaticWeapons, WiresItsTurretsAndTheirLaunchersTags) {
+  TurretScene s;
+  EXPECT_EQ(s.turret->autoWeaponManager.get(), s.weapons);
+  EXPECT_EQ(s.launcher->TargetTag, std::vector<std::string>{"Enemy"});
+  EXPECT_EQ(s.launcher->IgnoreTag, std::vector<std::string>{"Player"});
+}
+
+TEST(AutomaticWeapons, TakesTheFirstQualifyingColliderWhateverTheDistance) {
+  TurretScene s(false);
+  auto* far = s.target("Far", {0, 0, 80});
+  s.target("Near", {0, 0, 20});
+  s.target("Friend", {0, 0, 10}, 100, "Player");
+  s.frames();  // the first pass runs before the first target step
+  EXPECT_EQ(s.weapons->target.get(), &far->transform());
+  EXPECT_TRUE(s.weapons->hasTarget);
+  EXPECT_EQ(s.weapons->visibleTargets().size(), 1u);
+}
+
+TEST(AutomaticWeapons, SkipsTheDeadAndThoseWithoutReceiverOrOutOfRange) {
+  TurretScene s(false);
+  s.target("Wreck", {0, 0, 30}, 0);  // exactly 0 is not alive
+  SceneObject* rock = s.e.createObject("Rock");
+  rock->setTag("Enemy");
+  rock->addComponent<engine::BoxCollider>();
+  s.target("Beyond", {0, 0, 130});
+  auto* live = s.target("Live", {0, 0, 60});
+  s.frames();
+  EXPECT_EQ(s.weapons->target.get(), &live->transform());
+}
+
+TEST(AutomaticWeapons, ADeadTargetIsStillFiredAtUntilTheNextPass) {
+  TurretScene s;
+  auto* boat = s.target("Boat", {0, 0, 50});
+  s.run(0.5);
+  const int before = s.shots();
+  EXPECT_GT(before, 0);
+  boat->HP = 0;
+  s.run(0.4);
+  EXPECT_FALSE(s.weapons->hasTarget);
+  EXPECT_EQ(s.weapons->target.get(), &boat->transform());
+  EXPECT_GT(s.shots(), before);
+  s.run(0.2);  // the pass at 1 s of real time finds nothing
+  EXPECT_EQ(s.weapons->target.get(), nullptr);
+  const int after = s.shots();
+  s.run(0.5);
+  EXPECT_EQ(s.shots(), after);
+  EXPECT_EQ(s.signals->last, "StoppedFire");
+}
+
+TEST(AutomaticWeapons, WithoutAutoTargetHoldsNoTargetWhileItGoesOnScanning) {
+  TurretScene s;
+  s.weapons->AutoTarget = false;
+  s.target("Boat", {0, 0, 50});
+  s.run(0.5);
+  EXPECT_EQ(s.weapons->target.get(), nullptr);
+  EXPECT_EQ(s.weapons->visibleTargets().size(), 1u);
+  EXPECT_EQ(s.shots(), 0);
+}
+
+TEST(AutomaticWeapons, ScansEverySecondOfRealTimeWhileTimeIsFrozen) {
+  TurretScene s(false);
+  s.frames();
+  s.e.time().setTimeScale(0);
+  auto* boat = s.target("Boat", {0, 0, 50});
+  s.run(0.9);
+  EXPECT_EQ(s.weapons->target.get(), nullptr);
+  s.run(0.2);
+  EXPECT_EQ(s.weapons->target.get(), &boat->transform());
+}
+
+TEST(AutomaticWeapons, StopWeaponsSwitchesTheTurretsOff) {
+  TurretScene s;
+  s.ship->sendMessage("StopWeapons");
+  EXPECT_FALSE(s.turret->enabled());
+}
+
+// ---------------------------------------------------------------- turret
+
+TEST(AutomaticShooter, TurnsOnlyAboutTheVerticalAndAimsTenUnitsAboveTheTarget) {
+  TurretScene s;
+  s.ship->transform().setEulerAngles({0, 30, 0});
+  auto* boat = s.target("Boat", {40, -5, 40});
+  s.frames();
+  const Vector3 forward = s.turretObject->transform().forward();
+  EXPECT_NEAR(forward.y, 0, 1e-5f);
+  EXPECT_NEAR(engine::Vector3::angle(forward, Vector3{1, 0, 1}), 0, 0.05f);
+  const Vector3 toAim =
+      boat->transform().position() + Vector3{0, 10, 0} - s.barrel->transform().position();
+  EXPECT_NEAR(engine::Vector3::angle(s.barrel->transform().forward(), toAim), 0, 0.05f);
+  EXPECT_EQ(s.signals->count, 0);  // already counted as shooting from the start
+}
+
+TEST(AutomaticShooter, ATargetBehindIsNeverTrackedNorFiredAt) {
+  TurretScene s;
+  s.target("Boat", {0, 0, -50});
+  s.run(1);
+  EXPECT_TRUE(s.weapons->hasTarget);
+  EXPECT_EQ(s.shots(), 0);
+  EXPECT_NEAR(s.turretObject->transform().forward().z, 1, 1e-6f);
+}
+
+TEST(AutomaticShooter, ANonRotatingTurretFiresInAnyDirection) {
+  TurretScene s;
+  s.turret->isRotate = false;
+  s.target("Boat", {0, 0, -50});
+  s.run(0.5);
+  EXPECT_GT(s.shots(), 0);
+}
+
+TEST(AutomaticShooter, SaysStoppedFireOnceWithoutTargetAndStartedFireWhenOneComes) {
+  TurretScene s;
+  s.turretObject->transform().setLocalEulerAngles({0, 45, 0});
+  s.frames(3);
+  EXPECT_EQ(s.signals->count, 1);
+  EXPECT_EQ(s.signals->last, "StoppedFire");
+  EXPECT_NEAR(s.turretObject->transform().localEulerAngles().y, 0, 1e-4f);
+  s.target("Boat", {0, 0, 50});
+  s.run(1.1);
+  EXPECT_EQ(s.signals->count, 2);
+  EXPECT_EQ(s.signals->last, "StartedFire");
+}
+
+}  // namespace
