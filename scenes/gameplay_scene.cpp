@@ -44,6 +44,9 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   addWater(engine);
   SceneObject* camera = addCamera(engine, {0, 12, -25}, {0, 0, 0});
   auto* cameraController = camera->addComponent<CameraController>();
+  // The ships are 20 to 30 units long: trail far enough to see the hull.
+  cameraController->smoothFollowSettings.distance = 36;
+  cameraController->smoothFollowSettings.height = 14;
 
   UiKit ui(engine);
   SceneObject* canvas = ui.canvas("Canvas");

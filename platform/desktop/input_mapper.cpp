@@ -1,0 +1,221 @@
+#include "platform/desktop/input_mapper.h"
+
+#include <cmath>
+#include <optional>
+
+#include "engine/input/input.h"
+
+namespace desktop {
+
+namespace {
+
+std::optional<engine::Key> keyOf(SDL_Keycode code) {
+  using engine::Key;
+  if (code >= SDLK_a && code <= SDLK_z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9)
+    return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+  if (code >= SDLK_F1 && code <= SDLK_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+  switch (code) {
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // a phone's back button
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LSHIFT:
+      return Key::LeftShift;
+    case SDLK_RSHIFT:
+      return Key::RightShift;
+    case SDLK_LCTRL:
+      return Key::LeftControl;
+    case SDLK_RCTRL:
+      return Key::RightControl;
+    default:
+      return std::nullopt;
+  }
+}
+
+float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+  float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+  // A resting stick is never exactly centred.
+  if (std::fabs(v) < 0.2f) return 0;
+  return v < 0 ? (v + 0.2f) / 0.8f : (v - 0.2f) / 0.8f;
+}
+
+}  // namespace
+
+InputMapper::~InputMapper() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+engine::Vector2 InputMapper::toPixels(float x, float y, engine::Vector2 windowSize,
+                                      engine::Vector2 pixelSize) {
+  float sx = windowSize.x > 0 ? pixelSize.x / windowSize.x : 1;
+  float sy = windowSize.y > 0 ? pixelSize.y / windowSize.y : 1;
+  return {(x + 0.5f) * sx, pixelSize.y - (y + 0.5f) * sy};
+}
+
+void InputMapper::openGamepad(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) return;
+  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  if (pads_.count(id))
+    SDL_GameControllerClose(pad);
+  else
+    pads_[id] = pad;
+}
+
+void InputMapper::tapEscape() {
+  engine::Input& in = engine::input(engine_);
+  in.pressKey(engine::Key::Escape);
+  in.releaseKey(engine::Key::Escape);
+}
+
+InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 windowSize,
+                                        engine::Vector2 pixelSize) {
+  engine::Input& in = engine::input(engine_);
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      const SDL_Keycode code = event.key.keysym.sym;
+      if (down && code == SDLK_F11 && !event.key.repeat) return Action::ToggleFullscreen;
+      if (down && code == SDLK_F12 && !event.key.repeat) return Action::Screenshot;
+      if (event.key.repeat) return Action::None;
+      switch (code) {
+        case SDLK_a:
+        case SDLK_LEFT:
+          left_ = down;
+          break;
+        case SDLK_d:
+        case SDLK_RIGHT:
+          right_ = down;
+          break;
+        case SDLK_w:
+        case SDLK_UP:
+          up_ = down;
+          break;
+        case SDLK_s:
+        case SDLK_DOWN:
+          down_ = down;
+          break;
+        case SDLK_SPACE:
+          in.setButton("Fire1", down);
+          break;
+        case SDLK_f:
+          in.setButton("Fire2", down);
+          break;
+        default:
+          break;
+      }
+      if (auto key = keyOf(code)) down ? in.pressKey(*key) : in.releaseKey(*key);
+      return Action::None;
+    }
+    case SDL_MOUSEMOTION: {
+      lastPointer_ = toPixels(static_cast<float>(event.motion.x),
+                              static_cast<float>(event.motion.y), windowSize, pixelSize);
+      if (!pointerBlocked_) in.setPointer(lastPointer_);
+      return Action::None;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT) return Action::None;
+      lastPointer_ = toPixels(static_cast<float>(event.button.x),
+                              static_cast<float>(event.button.y), windowSize, pixelSize);
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      pointerHeld_ = down;
+      // A release always goes through, so nothing stays held under an ad.
+      if (down && !pointerBlocked_)
+        in.pressPointer(lastPointer_);
+      else if (!down)
+        in.releasePointer(lastPointer_);
+      return Action::None;
+    }
+    case SDL_MOUSEWHEEL:
+      if (!pointerBlocked_) in.scroll(event.wheel.preciseY);
+      return Action::None;
+    case SDL_CONTROLLERDEVICEADDED:
+      openGamepad(event.cdevice.which);
+      return Action::None;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = pads_.find(event.cdevice.which);
+      if (it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+      }
+      return Action::None;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+      switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A:
+          in.setButton("Fire1", down);
+          break;
+        case SDL_CONTROLLER_BUTTON_X:
+          in.setButton("Fire2", down);
+          break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_START:
+          down ? in.pressKey(engine::Key::Escape) : in.releaseKey(engine::Key::Escape);
+          break;
+        case SDL_CONTROLLER_BUTTON_Y:
+          down ? in.pressKey(engine::Key::C) : in.releaseKey(engine::Key::C);
+          break;
+        default:
+          break;
+      }
+      return Action::None;
+    }
+    default:
+      return Action::None;
+  }
+}
+
+void InputMapper::setAxisIfChanged(const char* name, float value) {
+  auto it = written_.find(name);
+  float previous = it == written_.end() ? 0.0f : it->second;
+  if (value == previous) return;
+  written_[name] = value;
+  engine::input(engine_).setAxis(name, value);
+}
+
+void InputMapper::update() {
+  float steer = (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
+  float throttle = (up_ ? 1.0f : 0.0f) - (down_ ? 1.0f : 0.0f);
+  float look = 0, pitch = 0;
+  for (auto& [id, pad] : pads_) {
+    if (steer == 0) steer = stick(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    if (pitch == 0) pitch = -stick(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    if (look == 0) look = stick(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    if (throttle == 0)
+      throttle = (stick(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) -
+                  stick(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  }
+  setAxisIfChanged("Horizontal", steer);
+  setAxisIfChanged("Vertical", throttle);
+  // The keyboard's throttle and the left stick both speak for "Vertical1".
+  setAxisIfChanged("Vertical1", throttle != 0 ? throttle : pitch);
+  setAxisIfChanged("Horizontal1", look);
+}
+
+}  // namespace desktop

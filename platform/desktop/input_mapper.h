@@ -1,0 +1,57 @@
+#pragma once
+// SDL's keyboard, mouse, touch and gamepad events as the engine's input: keys,
+// the pointer (pixels, origin bottom left), the named axes "Horizontal",
+// "Vertical", "Horizontal1", "Vertical1" and the buttons "Fire1", "Fire2".
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/math/vector.h"
+
+namespace desktop {
+
+class InputMapper {
+ public:
+  // What the front end itself does with an event.
+  enum class Action { None, ToggleFullscreen, Screenshot };
+
+  explicit InputMapper(engine::Engine& engine) : engine_(engine) {}
+  ~InputMapper();
+  InputMapper(const InputMapper&) = delete;
+  InputMapper& operator=(const InputMapper&) = delete;
+
+  // `windowSize` in SDL's window units, `pixelSize` the drawable's pixels.
+  Action handle(const SDL_Event& event, engine::Vector2 windowSize, engine::Vector2 pixelSize);
+  // Once per frame, before the engine's frame: the held keys and sticks as
+  // axes. An axis is written only when its keyboard or gamepad value changed,
+  // so the on-screen controls keep theirs otherwise.
+  void update();
+  // The game's back key, as a phone's back button gives it.
+  void tapEscape();
+
+  // While set, pointer events are not passed on (a full-screen ad has them).
+  void setPointerBlocked(bool blocked) { pointerBlocked_ = blocked; }
+  engine::Vector2 lastPointer() const { return lastPointer_; }
+  bool pointerHeld() const { return pointerHeld_; }
+
+  // Pixel position, origin bottom left, of an SDL window position.
+  static engine::Vector2 toPixels(float x, float y, engine::Vector2 windowSize,
+                                  engine::Vector2 pixelSize);
+
+ private:
+  void setAxisIfChanged(const char* name, float value);
+  void openGamepad(int deviceIndex);
+
+  engine::Engine& engine_;
+  bool left_ = false, right_ = false, up_ = false, down_ = false;
+  std::map<std::string, float> written_;
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  bool pointerBlocked_ = false;
+  bool pointerHeld_ = false;
+  engine::Vector2 lastPointer_{};
+};
+
+}  // namespace desktop
