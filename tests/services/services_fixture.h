@@ -1,4 +1,6 @@
 #pragma once
+
+#include "support/temp_dir.h"
 // A fresh engine with the ad SDK, analytics and notifications reset, an SDK
 // host object, and a click sound whose playing shows that a button clicked.
 
@@ -27,28 +29,7 @@ namespace services_test {
 
 constexpr float kFrame = 1.0f / 60;
 
-// A folder under the system temp folder, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("broadside-services-" + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-             "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 // Placements as the game's content configures them, with names of our own.
 inline platform::AdConfig testAdConfig() {
