@@ -18,8 +18,12 @@ build: configure
 play: build
 	@bash scripts/play.sh $(BUILD)
 
+# No sound card is needed, and the window tests leave SDL's system-bus
+# connection to the end of the process.
+TEST_ENV := ALSOFT_DRIVERS=null LSAN_OPTIONS=suppressions=$(CURDIR)/tests/desktop/lsan.supp
+
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@if [ ! -f $(BUILD)/bench-release/CMakeCache.txt ]; then \
