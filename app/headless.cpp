@@ -29,38 +29,41 @@
 namespace app {
 
 namespace {
-
 constexpr float kFrame = 1.0f / 60;
 using engine::SceneObject;
 namespace Keys = Orvik::SavedKeys;
 
-class ScriptedPlayer {
+}  // namespace
+
+// Acts before each frame, after the input has been renewed, and reports what
+// the frame changed at its end; the same in the window and headless.
+class ScriptedPlayer : public engine::EngineSystem {
  public:
   ScriptedPlayer(engine::Engine& engine, const Options& options, const gameflow::GameContent& content)
       : engine_(engine), options_(options), content_(content) {}
 
-  int run() {
-    std::string scene;
-    while (engine_.time().realTime() < options_.maxSeconds) {
-      if (engine_.scenes().activeName() != scene) {
-        scene = engine_.scenes().activeName();
-        say("scene   \"{}\"", scene);
-        sceneFrames_ = 0;
-      }
-      if (outcome_) break;
-      act(scene);
-      engine_.advanceFrame(kFrame);
-      ++sceneFrames_;
-      report();
+  int order() const override { return -50; }
+
+  void beforeFrame() override {
+    if (engine_.scenes().activeName() != scene_) {
+      scene_ = engine_.scenes().activeName();
+      say("scene   \"{}\"", scene_);
+      sceneFrames_ = 0;
     }
-    if (!outcome_) {
-      say("gave up after {:.0f} s without an outcome", engine_.time().realTime());
-      return 1;
-    }
-    say("outcome {}", *outcome_);
-    say("wallet  TotalCash = {}", engine_.store().getInt(Keys::kTotalCash, 0));
-    return 0;
+    if (!outcome_) act(scene_);
   }
+
+  void endOfFrame() override {
+    ++sceneFrames_;
+    report();
+    if (outcome_ && !announced_) {
+      announced_ = true;
+      say("outcome {}", *outcome_);
+      say("wallet  TotalCash = {}", engine_.store().getInt(Keys::kTotalCash, 0));
+    }
+  }
+
+  bool finished() const { return announced_; }
 
  private:
   template <class... Args>
@@ -256,9 +259,17 @@ class ScriptedPlayer {
   std::set<std::string> screens_;
   size_t adCalls_ = 0, events_ = 0;
   std::optional<std::string> outcome_;
+  std::string scene_;
+  bool announced_ = false;
 };
 
-}  // namespace
+ScriptedPlayer& addScriptedPlayer(engine::Engine& engine, const Options& options,
+                                  const gameflow::GameContent& content) {
+  auto player = std::make_unique<ScriptedPlayer>(engine, options, content);
+  ScriptedPlayer& ref = *player;
+  engine.addSystem(std::move(player));
+  return ref;
+}
 
 int runHeadless(const Options& options) {
   fmt::print(
@@ -272,7 +283,14 @@ int runHeadless(const Options& options) {
     return 1;
   }
   fmt::print("Saved progress: {}\n", (setup.dataDir / "progress.sqlite").string());
-  return ScriptedPlayer(engine, options, *setup.content).run();
+  ScriptedPlayer& player = addScriptedPlayer(engine, options, *setup.content);
+  while (!player.finished() && engine.time().realTime() < options.maxSeconds)
+    engine.advanceFrame(kFrame);
+  if (!player.finished()) {
+    fmt::print("gave up after {:.0f} s without an outcome\n", engine.time().realTime());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace app

@@ -34,6 +34,7 @@ int runWindow(const app::Options& options) {
     fmt::print(stderr, "Broadside cannot start: {}\n", *error);
     return 1;
   }
+  if (options.autoplay) app::addScriptedPlayer(engine, options, *setup.content);
   desktop::Options window;
   window.noAudio = options.noAudio;
   window.screenshot = options.screenshot;
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--notifications", options.listNotifications,
                "List the scheduled reminder notifications and exit");
   cli.add_flag("--no-audio", options.noAudio, "Play without sound");
+  cli.add_flag("--autoplay", options.autoplay,
+               "In the window: let the headless walk's scripted player play");
   cli.add_option("--screenshot", options.screenshot,
                  "Play from the start, save one frame as PNG to this file and exit");
   cli.add_option("--after", options.screenshotAfter,

@@ -11,6 +11,7 @@ struct Options {
   bool headless = false;
   bool listNotifications = false;
   bool noAudio = false;
+  bool autoplay = false;
   std::filesystem::path dataDir;  // empty: the default data directory
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> screenshotAfter;

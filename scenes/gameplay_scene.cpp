@@ -64,7 +64,7 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   level.TimerText = ui.label(gameplayPanel, "Timer", "", Place::at({0.5f, 1}, {0, -30}, {300, 56}),
                              44, palette::kAccent);
   level.levelDiscriptionText2 =
-      ui.label(gameplayPanel, "Kills", "", Place::at({0, 1}, {30, -30}, {420, 50}), 30,
+      ui.label(gameplayPanel, "Kills", "", Place::at({0, 1}, {30, -75}, {420, 50}), 30,
                palette::kText, engine::TextAlignment::MiddleLeft);
   engine::Button* pause = ui.button(gameplayPanel, "Pause", "II",
                                     Place::at({1, 1}, {-30, -30}, {80, 80}), palette::kButtonQuiet,
