@@ -180,12 +180,23 @@ SceneObject* Engine::cloneHierarchy(const SceneObject& source, Transform* parent
 }
 
 SceneObject* Engine::copyObject(const SceneObject& source, Transform* parent) {
+  return copyWithPose(source, parent, nullptr, nullptr);
+}
+
+SceneObject* Engine::copyObject(const SceneObject& source, Vector3 position, Quaternion rotation,
+                                Transform* parent) {
+  return copyWithPose(source, parent, &position, &rotation);
+}
+
+SceneObject* Engine::copyWithPose(const SceneObject& source, Transform* parent,
+                                  const Vector3* position, const Quaternion* rotation) {
   std::vector<std::pair<uint64_t, Tracked*>> map;
   std::vector<SceneObject*> created;
   SceneObject* copy;
   {
     RefCopyRecorder recorder;
     copy = cloneHierarchy(source, parent, map, created);
+    if (position) copy->transform_.setPositionAndRotation(*position, *rotation);
     std::unordered_map<uint64_t, Tracked*> bySerial(map.begin(), map.end());
     for (RefBase* ref : recorder.refs()) {
       auto it = bySerial.find(ref->serial());
@@ -193,26 +204,6 @@ SceneObject* Engine::copyObject(const SceneObject& source, Transform* parent) {
     }
   }
   // The copies come to life only now that their references are in place.
-  for (SceneObject* object : created)
-    for (size_t i = 0; i < object->components_.size(); ++i) componentAdded(*object->components_[i]);
-  return copy;
-}
-
-SceneObject* Engine::copyObject(const SceneObject& source, Vector3 position, Quaternion rotation,
-                                Transform* parent) {
-  std::vector<std::pair<uint64_t, Tracked*>> map;
-  std::vector<SceneObject*> created;
-  SceneObject* copy;
-  {
-    RefCopyRecorder recorder;
-    copy = cloneHierarchy(source, parent, map, created);
-    copy->transform_.setPositionAndRotation(position, rotation);
-    std::unordered_map<uint64_t, Tracked*> bySerial(map.begin(), map.end());
-    for (RefBase* ref : recorder.refs()) {
-      auto it = bySerial.find(ref->serial());
-      if (it != bySerial.end()) ref->retarget(it->second);
-    }
-  }
   for (SceneObject* object : created)
     for (size_t i = 0; i < object->components_.size(); ++i) componentAdded(*object->components_[i]);
   return copy;

@@ -115,6 +115,8 @@ class Engine {
   void beginBuild() { ++buildDepth_; }
   void endBuild();
   void unloadSceneObjects();
+  SceneObject* copyWithPose(const SceneObject& source, Transform* parent, const Vector3* position,
+                            const Quaternion* rotation);
   SceneObject* cloneHierarchy(const SceneObject& source, Transform* parent,
                               std::vector<std::pair<uint64_t, Tracked*>>& map,
                               std::vector<SceneObject*>& created);
