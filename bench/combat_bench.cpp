@@ -81,7 +81,10 @@ struct Battle {
 };
 
 // Arguments: background bullets, ships. The full battle, then its two halves,
-// to tell the ships' and turrets' share from what flying bodies cost.
+// to tell the ships' and turrets' share from what flying bodies cost. The
+// guns fire in bursts and reload, about 205 frames a cycle, so the bullets in
+// flight swing between 1,000 and 1,600; a fixed 820 frames spans four whole
+// cycles, where a time limit would weigh each build over another mix.
 void BM_BattleFrame(benchmark::State& state) {
   Battle battle(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   int turrets = 0;
@@ -97,7 +100,7 @@ BENCHMARK(BM_BattleFrame)
     ->Args({0, 100})
     ->Args({1000, 0})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+    ->Iterations(820);
 
 // `range(0)` copies stay out while one more is spawned and returned: the
 // free list per template keeps this flat however many the pool has made.

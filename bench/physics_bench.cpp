@@ -137,6 +137,47 @@ BENCHMARK(BM_LayerOverhead)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// 1,000 bullets: small trigger bodies flying down the lanes between the rows
+// of pillars at 90 units/s in close streams (neighbours overlap), wrapped
+// round at the field's ends. With the argument set, their layer ignores
+// itself, as the combat templates make it.
+void BM_FlyingTriggers(benchmark::State& state) {
+  constexpr int kLayer = 8;
+  Field field(0);
+  if (state.range(0)) field.world.ignoreLayerCollision(kLayer, kLayer);
+  std::vector<engine::SceneObject*> shots;
+  for (int k = 0; k < 1000; ++k) {
+    engine::SceneObject* shot = field.e.createObject("Shot");
+    shot->setLayer(kLayer);
+    shot->transform().setPosition(
+        {-80.0f + 0.5f * static_cast<float>(k % 40), 1, -48.0f + 4 * static_cast<float>(k / 40)});
+    auto* rb = shot->addComponent<engine::Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setMass(0.05f);
+    rb->setVelocity({90, 0, 0});
+    auto* sphere = shot->addComponent<engine::SphereCollider>();
+    sphere->setRadius(0.3f);
+    sphere->setIsTrigger(true);
+    shots.push_back(shot);
+  }
+  for (auto _ : state) {
+    auto start = Clock::now();
+    field.world.physicsStep(kStep);
+    state.SetIterationTime(seconds(start, Clock::now()));
+    for (engine::SceneObject* shot : shots) {
+      Vector3 p = shot->transform().position();
+      if (p.x > 80) shot->transform().setPosition({p.x - 160, p.y, p.z});
+    }
+  }
+  state.counters["bodies"] = static_cast<double>(shots.size());
+}
+BENCHMARK(BM_FlyingTriggers)
+    ->ArgName("ignored")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_OverlapSphere(benchmark::State& state) {
   Field field(0);
   Lcg rng;

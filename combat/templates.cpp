@@ -17,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/color.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/image.h"
@@ -418,6 +419,10 @@ SceneObject* buildWeaponSystem(engine::Engine& e) {
 static CombatTemplates& combatTemplatesFrom(engine::Engine& e, const EnemyContent& content) {
   if (auto* existing = e.findObjectOfType<CombatTemplates>()) return *existing;
   if (!e.findObjectOfType<ObjectPoolManager>()) buildWeaponSystem(e);
+  // Projectiles never act on one another (a hit skips a partner with its own
+  // tag), so they need not pair at all: a dense volley would make many pairs,
+  // each one checked every substep.
+  engine::physicsWorld(e).ignoreLayerCollision(kProjectileLayer, kProjectileLayer);
   SceneObject* holder = e.createObject("CombatTemplates");
   auto* t = holder->addComponent<CombatTemplates>();
   buildTemplates(e, *t, *holder, content);

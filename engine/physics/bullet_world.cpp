@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -40,12 +41,15 @@ ColliderRec* colliderOf(const btCollisionObject* o, int index) {
   return info->collider ? info->collider : childOf(o, index);
 }
 
-// Per child pair of compounds: the colliders told to ignore each other.
+// Per child pair of compounds: the colliders told to ignore each other, or
+// whose layers do (a compound's children may sit on different layers).
 bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
   auto* a = static_cast<ColliderRec*>(s0->getUserPointer());
   auto* b = static_cast<ColliderRec*>(s1->getUserPointer());
-  if (!a || !b || !a->core->anyIgnored()) return true;
-  return !a->core->ignored(a->serial, b->serial);
+  if (!a || !b) return true;
+  const PhysicsCore& core = *a->core;
+  if (core.anyIgnored() && core.ignored(a->serial, b->serial)) return false;
+  return !core.layersApart(*a, *b);
 }
 
 PairKey keyOf(uint64_t a, uint64_t b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
@@ -94,6 +98,14 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderGeometry& g, Vector3 s
   return nullptr;
 }
 
+// The gyroscopic term of a body that does not spin is zero: skipping it
+// spares most bodies (bullets) a 3x3 solve per substep, and changes nothing.
+void skipGyroscopicIfStill(btRigidBody& r) {
+  int flags = r.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  if (!r.getAngularVelocity().isZero()) flags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  r.setFlags(flags);
+}
+
 }  // namespace
 
 int substepsFor(float step) {
@@ -119,6 +131,15 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     }
     clearForces();
   }
+
+ protected:
+  // No body sets a swept-motion threshold, so Bullet's predictive contacts
+  // would integrate every moving body once more per substep to make none.
+  void createPredictiveContacts(btScalar) override {
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      m_nonStaticRigidBodies[i]->setHitFraction(1);
+  }
 };
 
 bool PhysicsCore::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
@@ -137,6 +158,11 @@ PhysicsCore::PhysicsCore()
       world_(std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                             config_.get())) {
   filter_.core = this;
+  layerPairs_.fill(~0u);
+  // A moving body's broadphase bounds reach one of their own lengths ahead,
+  // so that a fast one (a bullet travels its length every substep) re-enters
+  // the tree and looks for new pairs every third substep rather than each.
+  broadphase_->m_prediction = 2;
   world_->getPairCache()->setOverlapFilterCallback(&filter_);
   // Static colliders sleep; their bounds are refreshed only when they move.
   world_->setForceUpdateAllAabbs(false);
@@ -184,7 +210,7 @@ void PhysicsCore::addBody(Rigidbody& body) {
   b.rigid->setLinearVelocity(toBt(body.velocity_) * b.rigid->getLinearFactor());
   b.rigid->setAngularVelocity(toBt(body.angularVelocity_) * b.rigid->getAngularFactor());
   body.rec_ = &b;
-  bodyByObject_.emplace(&body.object(), &b);
+  if (!bodyByObject_.emplace(&body.object(), &b).second) sharedObjects_ = true;
   bodies_.push_back(std::move(rec));
   structureDirty_ = true;
 }
@@ -207,11 +233,13 @@ void PhysicsCore::removeBody(Rigidbody& body) {
   auto it = bodyByObject_.find(&body.object());
   if (it != bodyByObject_.end() && it->second == b) {
     bodyByObject_.erase(it);
-    for (auto& other : bodies_)
-      if (other.get() != b && &other->body->object() == &body.object()) {
-        bodyByObject_.emplace(&body.object(), other.get());
-        break;
-      }
+    // Another body on the same object takes over; rare, and a scan of all.
+    if (sharedObjects_)
+      for (auto& other : bodies_)
+        if (other.get() != b && &other->body->object() == &body.object()) {
+          bodyByObject_.emplace(&body.object(), other.get());
+          break;
+        }
   }
   body.rec_ = nullptr;
   bodies_.erase(
@@ -342,6 +370,12 @@ void PhysicsCore::detach(ColliderRec& c) {
     // Out of the world first, so that no pair still refers to the part.
     removeBodyFromWorld(*b);
     if (!c.trigger && c.shape) b->compound->removeChildShape(c.shape.get());
+    if (b->carried == &c) {
+      // The shape leaves with its collider.
+      b->carried = nullptr;
+      b->rigid->setCollisionShape(b->compound.get());
+      b->info = {b, nullptr, false, false};
+    }
     std::erase(b->colliders, &c);
     b->dirty = true;
   } else if (c.object && c.inWorld) {
@@ -361,6 +395,14 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   std::sort(b.colliders.begin(), b.colliders.end(),
             [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
   b.hasTriggers = false;
+  b.carried = nullptr;
+  if (b.colliders.size() == 1) {
+    ColliderRec* only = b.colliders[0];
+    // Its pose is the body's own: the body may wear its shape.
+    if (only->trigger && only->transform == b.transform &&
+        only->collider->geometry().center == Vector3::zero())
+      b.carried = only;
+  }
   for (ColliderRec* c : b.colliders) {
     if (!c->shape || shapeOutdated(*c)) rebuildShape(*c);
     c->local = colliderLocalPose(*c);
@@ -369,6 +411,11 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
       c->object.reset();
       c->childIndex = b.compound->getNumChildShapes();
       b.compound->addChildShape(c->local, c->shape.get());
+      continue;
+    }
+    if (c == b.carried) {
+      c->object.reset();
+      c->childIndex = -1;
       continue;
     }
     b.hasTriggers = true;
@@ -380,6 +427,16 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
     c->info = {&b, c, true};
     c->object->setUserPointer(&c->info);
     c->object->forceActivationState(DISABLE_DEACTIVATION);
+  }
+  int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (b.carried) {
+    b.rigid->setCollisionShape(b.carried->shape.get());
+    b.rigid->setCollisionFlags(flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    b.info = {&b, b.carried, true, false};
+  } else {
+    b.rigid->setCollisionShape(b.compound.get());
+    b.rigid->setCollisionFlags(flags);
+    b.info = {&b, nullptr, false, b.compound->getNumChildShapes() == 0};
   }
   updateMassProps(b);
   addBodyToWorld(b);
@@ -542,6 +599,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
       b->dirty = true;
       return;
     }
+    if (b->carried == &c) return;  // it is the body's own shape, at the body's pose
     btTransform local = colliderLocalPose(c);
     if (local == c.local) return;
     c.local = local;
@@ -571,6 +629,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
 // ---------------------------------------------------------------- pairs
 
 bool PhysicsCore::shouldPair(const ObjectInfo& a, const ObjectInfo& b) const {
+  if (a.empty || b.empty) return false;
   if (a.body && a.body == b.body) return false;
   if (a.trigger || b.trigger) {
     if (!a.body && !b.body) return false;
@@ -579,10 +638,37 @@ bool PhysicsCore::shouldPair(const ObjectInfo& a, const ObjectInfo& b) const {
     bool bMoves = b.body && !b.body->kinematic;
     if (!aMoves && !bMoves) return false;
   }
-  if (a.collider && b.collider && !ignores_.empty() &&
-      ignored(a.collider->serial, b.collider->serial))
-    return false;
-  return true;
+  // A compound's children are sorted out per child pair.
+  if (!a.collider || !b.collider) return true;
+  if (!ignores_.empty() && ignored(a.collider->serial, b.collider->serial)) return false;
+  return !layersApart(*a.collider, *b.collider);
+}
+
+bool PhysicsCore::layersApart(const ColliderRec& a, const ColliderRec& b) const {
+  if (!layersFiltered_) return false;
+  int la = a.collider->object().layer(), lb = b.collider->object().layer();
+  return !((layerPairs_[static_cast<size_t>(la)] >> lb) & 1u);
+}
+
+bool PhysicsCore::layersIgnored(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return !((layerPairs_[static_cast<size_t>(a)] >> b) & 1u);
+}
+
+void PhysicsCore::ignoreLayers(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31 || layersIgnored(a, b) == ignore) return;
+  for (auto [row, bit] : {std::pair{a, b}, std::pair{b, a}}) {
+    uint32_t& entry = layerPairs_[static_cast<size_t>(row)];
+    entry = ignore ? entry & ~(1u << bit) : entry | (1u << bit);
+  }
+  layersFiltered_ =
+      std::any_of(layerPairs_.begin(), layerPairs_.end(), [](uint32_t e) { return e != ~0u; });
+  sync();
+  // Pairs are decided when they form: colliders on either layer meet anew.
+  for (auto& rec : colliders_) {
+    int layer = rec->collider->object().layer();
+    if (layer == a || layer == b) refreshPairs(*rec);
+  }
 }
 
 bool PhysicsCore::ignored(uint64_t a, uint64_t b) const { return ignores_.count(keyOf(a, b)) > 0; }
@@ -616,8 +702,11 @@ void PhysicsCore::setGravity(Vector3 gravity) {
 
 void PhysicsCore::simulateOnly(float dt) {
   if (!(dt > 0)) return;
-  world_->stepFixed(
-      dt, substepsFor(dt), [](int) {}, [](int) {});
+  auto pre = [this](int) {
+    for (auto& b : bodies_)
+      if (b->inWorld) skipGyroscopicIfStill(*b->rigid);
+  };
+  world_->stepFixed(dt, substepsFor(dt), pre, [](int) {});
 }
 
 void PhysicsCore::step(float dt) {
@@ -646,6 +735,7 @@ void PhysicsCore::preSubstep() {
       r.setLinearVelocity(r.getLinearVelocity() * r.getLinearFactor());
       r.setAngularVelocity(r.getAngularVelocity() * r.getAngularFactor());
     }
+    skipGyroscopicIfStill(r);
     b.substepVelocity = r.getLinearVelocity();
     placeFollowers(b);
   }

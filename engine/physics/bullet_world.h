@@ -4,12 +4,16 @@
 // Each enabled Rigidbody owns one btRigidBody whose compound shape holds the
 // solid colliders attached to it. A trigger attached to a body gets a collision
 // object of its own that follows the body, since Bullet decides contact
-// response per object, not per child shape. A collider without a body is a
-// static collision object. Every collision object's user pointer is an
-// ObjectInfo; every collider shape's user pointer is its ColliderRec.
+// response per object, not per child shape; but a body whose only collider is
+// a trigger on its own object, centred (a projectile), lends that trigger's
+// shape to its btRigidBody instead, which then gives no response: one object
+// in the broadphase rather than two. A collider without a body is a static
+// collision object. Every collision object's user pointer is an ObjectInfo;
+// every collider shape's user pointer is its ColliderRec.
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +61,7 @@ struct ObjectInfo {
   BodyRec* body = nullptr;          // the body the object moves with
   ColliderRec* collider = nullptr;  // its only collider; null for a body's compound
   bool trigger = false;
+  bool empty = false;  // a body's compound without children: touches nothing
 };
 
 struct ColliderRec {
@@ -89,8 +94,9 @@ struct BodyRec {
   std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
   bool dirty = true;                    // shape, mass or pairing to rebuild
   bool inWorld = false;
-  bool kinematic = false;  // as simulated
-  bool hasTriggers = false;
+  bool kinematic = false;          // as simulated
+  bool hasTriggers = false;        // with objects of their own that follow the body
+  ColliderRec* carried = nullptr;  // the trigger whose shape the body itself wears
   uint64_t stamp = 0;
   Vector3 syncedPosition;
   Quaternion syncedRotation;
@@ -137,6 +143,10 @@ class PhysicsCore {
   void ignore(const Collider& a, const Collider& b, bool ignore);
   bool ignored(uint64_t a, uint64_t b) const;
   bool anyIgnored() const { return !ignores_.empty(); }
+  void ignoreLayers(int a, int b, bool ignore);
+  bool layersIgnored(int a, int b) const;
+  // Whether contacts between the two colliders are ruled out by their layers.
+  bool layersApart(const ColliderRec& a, const ColliderRec& b) const;
   bool shouldPair(const ObjectInfo& a, const ObjectInfo& b) const;
 
   Vector3 gravity() const { return gravity_; }
@@ -219,8 +229,12 @@ class PhysicsCore {
   std::vector<ColliderRec*> moved_;  // during sync
   bool collidersChanged_ = false;
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
+  bool sharedObjects_ = false;  // some object has had two bodies at once
   bool structureDirty_ = false;
   std::unordered_set<PairKey, PairKeyHash> ignores_;
+  // Bit b of entry a: layers a and b pair. Symmetric.
+  std::array<uint32_t, 32> layerPairs_;
+  bool layersFiltered_ = false;  // some pair of layers is ignored
 
   std::vector<Accum> accum_;
   size_t accumCount_ = 0;

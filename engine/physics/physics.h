@@ -59,6 +59,12 @@ class Physics {
   // moments; an ongoing contact ends at the next step.
   static void ignoreCollision(Collider* a, Collider* b, bool ignore = true);
   static bool isCollisionIgnored(const Collider* a, const Collider* b);
+  // Colliders on two ignored layers (0 to 31; a layer may ignore itself) never
+  // pair: no collision, no contact moments. Queries still see them, as they
+  // select by mask. Every pair of layers collides until told otherwise; an
+  // ongoing contact ends at the next step. Layers out of range are left alone.
+  static void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  static bool getIgnoreLayerCollision(int layerA, int layerB);
 
   static Vector3 gravity();
   static void setGravity(Vector3 gravity);

@@ -35,6 +35,12 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
 bool PhysicsWorld::isCollisionIgnored(const Collider& a, const Collider& b) const {
   return core_->ignored(a.serial(), b.serial());
 }
+void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
+  core_->ignoreLayers(layerA, layerB, ignore);
+}
+bool PhysicsWorld::getIgnoreLayerCollision(int layerA, int layerB) const {
+  return core_->layersIgnored(layerA, layerB);
+}
 
 Vector3 PhysicsWorld::gravity() const { return core_->gravity(); }
 void PhysicsWorld::setGravity(Vector3 gravity) { core_->setGravity(gravity); }
@@ -71,6 +77,12 @@ void Physics::ignoreCollision(Collider* a, Collider* b, bool ignore) {
 }
 bool Physics::isCollisionIgnored(const Collider* a, const Collider* b) {
   return a && b && physicsWorld().isCollisionIgnored(*a, *b);
+}
+void Physics::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
+  physicsWorld().ignoreLayerCollision(layerA, layerB, ignore);
+}
+bool Physics::getIgnoreLayerCollision(int layerA, int layerB) {
+  return physicsWorld().getIgnoreLayerCollision(layerA, layerB);
 }
 Vector3 Physics::gravity() { return physicsWorld().gravity(); }
 void Physics::setGravity(Vector3 gravity) { physicsWorld().setGravity(gravity); }

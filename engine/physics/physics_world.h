@@ -43,6 +43,8 @@ class PhysicsWorld : public EngineSystem {
 
   void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
   bool isCollisionIgnored(const Collider& a, const Collider& b) const;
+  void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool getIgnoreLayerCollision(int layerA, int layerB) const;
 
   Vector3 gravity() const;
   void setGravity(Vector3 gravity);

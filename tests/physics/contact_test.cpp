@@ -41,18 +41,6 @@ TEST(Collision, BeginsContinuesAndEndsOnceWithTheRecordFilledIn) {
   EXPECT_EQ(boxLog->moments.back(), "collisionEnd:Ground");
 }
 
-enum class Kind { Static, StaticTrigger, Dynamic, Kinematic, KinematicTrigger, DynamicTrigger };
-
-engine::SceneObject* make(engine::Engine& e, const char* name, Kind kind, Vector3 at) {
-  engine::SceneObject* o = box(e, name, at);
-  bool trigger =
-      kind == Kind::StaticTrigger || kind == Kind::KinematicTrigger || kind == Kind::DynamicTrigger;
-  o->getComponent<Collider>()->setIsTrigger(trigger);
-  if (kind == Kind::Dynamic || kind == Kind::DynamicTrigger) body(o, false);
-  if (kind == Kind::Kinematic || kind == Kind::KinematicTrigger) body(o)->setKinematic(true);
-  return o;
-}
-
 struct PairCase {
   const char* name;
   Kind a, b;
@@ -94,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"KinematicTriggerKinematic", Kind::KinematicTrigger, Kind::Kinematic,
                  "triggerBegin"},
         PairCase{"DynamicTriggerStaticTrigger", Kind::DynamicTrigger, Kind::StaticTrigger,
+                 "triggerBegin"},
+        PairCase{"DynamicTriggerStatic", Kind::DynamicTrigger, Kind::Static, "triggerBegin"},
+        PairCase{"DynamicTriggerDynamic", Kind::DynamicTrigger, Kind::Dynamic, "triggerBegin"},
+        PairCase{"DynamicTriggerKinematic", Kind::DynamicTrigger, Kind::Kinematic, "triggerBegin"},
+        PairCase{"DynamicTriggerDynamicTrigger", Kind::DynamicTrigger, Kind::DynamicTrigger,
+                 "triggerBegin"},
+        PairCase{"KinematicTriggerKinematicTrigger", Kind::KinematicTrigger, Kind::KinematicTrigger,
+                 "triggerBegin"},
+        PairCase{"KinematicTriggerStaticTrigger", Kind::KinematicTrigger, Kind::StaticTrigger,
                  "triggerBegin"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -159,6 +156,88 @@ TEST(Trigger, DestroyedObjectEndsItsOverlapsWithoutEndMoments) {
   EXPECT_EQ(zoneLog->count("triggerBegin"), 1);
   EXPECT_EQ(zoneLog->count("triggerContinue"), 2);
   EXPECT_EQ(zoneLog->count("triggerEnd"), 0);
+}
+
+// Where a body's trigger sits decides how it is built (the body's own shape,
+// or an object that follows the body); either way it passes through.
+struct ShotCase {
+  const char* name;
+  bool onChild;
+  Vector3 center;
+};
+
+class MovingTrigger : public testing::TestWithParam<ShotCase> {};
+
+TEST_P(MovingTrigger, PassesThroughAWallReportingOneBeginAndOneEnd) {
+  const ShotCase& c = GetParam();
+  engine::Engine e;
+  auto* wallLog = box(e, "Wall", {0, 0, 5}, {4, 4, 1})->addComponent<ContactLog>();
+  engine::SceneObject* shot = e.createObject("Shot");
+  Rigidbody* rb = body(shot, false);
+  rb->setVelocity({0, 0, 20});
+  engine::SceneObject* holder = shot;
+  if (c.onChild) {
+    holder = e.createObject("Shot", &shot->transform());
+    holder->transform().setLocalPosition({0, 0.5f, 0});
+  }
+  auto* sphere = holder->addComponent<engine::SphereCollider>();
+  sphere->setRadius(0.3f);
+  sphere->setCenter(c.center);
+  sphere->setIsTrigger(true);
+  auto* shotLog = shot->addComponent<ContactLog>();
+  e.advanceFrames(50, kStep);
+
+  EXPECT_NEAR(shot->transform().position().z, 20, 1e-3f);
+  EXPECT_NEAR(rb->velocity().z, 20, 1e-4f);
+  for (ContactLog* log : {wallLog, shotLog}) {
+    EXPECT_EQ(log->count("triggerBegin"), 1);
+    EXPECT_EQ(log->count("triggerEnd"), 1);
+    EXPECT_GT(log->count("triggerContinue"), 0);
+    EXPECT_TRUE(log->collisions.empty());
+  }
+  EXPECT_EQ(shotLog->moments.front(), "triggerBegin:Wall");
+  EXPECT_EQ(wallLog->moments.back(), "triggerEnd:Shot");
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MovingTrigger,
+                         testing::Values(ShotCase{"OnItsBodyCentred", false, {}},
+                                         ShotCase{"OnItsBodyOffCentre", false, {0, 0.5f, 0}},
+                                         ShotCase{"OnAChild", true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Trigger, BodysOnlyTriggerTurnedSolidCollidesAndBackAgain) {
+  engine::Engine e;
+  auto* wallLog = box(e, "Wall", {0, 0, 0})->addComponent<ContactLog>();
+  engine::SceneObject* ship = make(e, "Ship", Kind::DynamicTrigger, {0, 0, 0.5f});
+  auto* collider = ship->getComponent<Collider>();
+  auto* rb = ship->getComponent<Rigidbody>();
+  e.advanceFrames(2, kStep);
+  ASSERT_EQ(wallLog->moments,
+            (std::vector<std::string>{"triggerBegin:Ship", "triggerContinue:Ship"}));
+
+  collider->setIsTrigger(false);
+  e.advanceFrame(kStep);
+  EXPECT_EQ(wallLog->count("triggerEnd"), 1);
+  EXPECT_EQ(wallLog->count("collisionBegin"), 1);
+  e.advanceFrames(20, kStep);
+  EXPECT_GT(ship->transform().position().z, 0.99f);  // pushed out of the wall
+
+  collider->setIsTrigger(true);
+  ship->transform().setPosition({0, 0, 0.5f});
+  rb->setVelocity({0, 0, -1});
+  e.advanceFrame(kStep);
+  EXPECT_EQ(wallLog->count("triggerBegin"), 2);
+  EXPECT_EQ(wallLog->count("collisionEnd"), 1);
+
+  // Switched off, the body flies on; switched on again, it meets the wall anew.
+  collider->setEnabled(false);
+  e.advanceFrames(2, kStep);
+  EXPECT_EQ(wallLog->count("triggerEnd"), 2);
+  EXPECT_NEAR(ship->transform().position().z, 0.5f - 3 * kStep, 1e-4f);
+  collider->setEnabled(true);
+  e.advanceFrame(kStep);
+  EXPECT_EQ(wallLog->count("triggerBegin"), 3);
+  EXPECT_NEAR(rb->velocity().z, -1, 1e-4f);
 }
 
 TEST(Collision, ChildColliderMomentsReachTheBodyObjectToo) {

@@ -34,6 +34,19 @@ inline engine::SceneObject* ground(engine::Engine& e) {
   return box(e, "Ground", {0, -0.5f, 0}, {40, 1, 40});
 }
 
+enum class Kind { Static, StaticTrigger, Dynamic, Kinematic, KinematicTrigger, DynamicTrigger };
+
+// A unit box of the given kind; bodies here float (no gravity) unless kinematic.
+inline engine::SceneObject* make(engine::Engine& e, const char* name, Kind kind, Vector3 at) {
+  engine::SceneObject* o = box(e, name, at);
+  bool trigger =
+      kind == Kind::StaticTrigger || kind == Kind::KinematicTrigger || kind == Kind::DynamicTrigger;
+  o->getComponent<engine::Collider>()->setIsTrigger(trigger);
+  if (kind == Kind::Dynamic || kind == Kind::DynamicTrigger) body(o, false);
+  if (kind == Kind::Kinematic || kind == Kind::KinematicTrigger) body(o)->setKinematic(true);
+  return o;
+}
+
 // Records every contact moment its object receives, as "kind:other".
 class ContactLog : public engine::Component {
  public:

@@ -241,6 +241,24 @@ TEST(Rigidbody, CopiedObjectGetsAnIndependentBodyWithTheSameSettings) {
   expectNear(copy->transform().position(), {0, 5, 2 * 10 * kStep}, kTol);
 }
 
+// A body spinning about no principal axis wobbles: its spin axis wanders. One
+// set spinning after resting must wobble as one spinning from the start does.
+class Spin : public testing::TestWithParam<int> {};
+
+TEST_P(Spin, AboutNoPrincipalAxisWanders) {
+  engine::Engine e;
+  engine::SceneObject* brick = box(e, "Brick", {0, 0, 0}, {1, 2, 4});
+  Rigidbody* rb = body(brick, false);
+  rb->setAngularDrag(0);
+  e.advanceFrames(GetParam(), kStep);
+  const Vector3 spin{2, 0.2f, 2};
+  rb->setAngularVelocity(spin);
+  e.advanceSeconds(1, kStep);
+  EXPECT_GT((rb->angularVelocity() - spin).magnitude(), 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(RestingFrames, Spin, testing::Values(0, 5));
+
 TEST(Rigidbody, SameSceneGivesTheSameTrackEveryRun) {
   auto run = [] {
     engine::Engine e;
