@@ -22,6 +22,7 @@
 #include "engine/render/renderer_model.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
+#include "gameflow/content_field.h"
 
 using engine::Color;
 using engine::MeshKind;
@@ -42,76 +43,14 @@ using nlohmann::json;
 constexpr std::array<std::string_view, kEnemyTypeCount> kTypeNames = {
     "BattleShip", "Crusier", "Cannons", "Tank", "AircraftCarrier", "OilTankers"};
 
-// A JSON value with where it sits, so a complaint names the file and field.
-class Field {
- public:
-  Field(const json& value, const std::string& file, std::string path)
-      : value_(value), file_(file), path_(std::move(path)) {}
+using Field = gameflow::ContentField;
 
-  [[noreturn]] void fail(std::string_view what) const {
-    throw ContentError(file_ + ": " + path_ + " " + std::string(what));
-  }
-  Field member(const std::string& name) const {
-    if (!value_.is_object()) fail("must be an object");
-    auto it = value_.find(name);
-    std::string path = path_.empty() ? name : path_ + "." + name;
-    if (it == value_.end()) throw ContentError(file_ + ": " + path + " is missing");
-    return Field(*it, file_, std::move(path));
-  }
-  std::vector<std::pair<std::string, Field>> members() const {
-    if (!value_.is_object()) fail("must be an object");
-    std::vector<std::pair<std::string, Field>> out;
-    for (auto it = value_.begin(); it != value_.end(); ++it)
-      out.emplace_back(it.key(), Field(it.value(), file_, path_ + "." + it.key()));
-    return out;
-  }
-  std::vector<Field> elements() const {
-    if (!value_.is_array()) fail("must be a list");
-    std::vector<Field> out;
-    for (size_t i = 0; i < value_.size(); ++i)
-      out.emplace_back(value_[i], file_, path_ + "[" + std::to_string(i) + "]");
-    return out;
-  }
-  double number(double low, double high) const {
-    if (!value_.is_number()) fail("must be a number");
-    double v = value_.get<double>();
-    if (!std::isfinite(v) || v < low || v > high)
-      fail("must be a number from " + format(low) + " to " + format(high));
-    return v;
-  }
-  int32_t whole(int32_t low, int32_t high) const {
-    double v = number(low, high);
-    if (v != std::floor(v)) fail("must be a whole number");
-    return static_cast<int32_t>(v);
-  }
-  std::string text() const {
-    if (!value_.is_string()) fail("must be a text");
-    return value_.get<std::string>();
-  }
-  Vector3 vector(double low, double high) const {
-    auto parts = elements();
-    if (parts.size() != 3) fail("must hold three numbers");
-    return {static_cast<float>(parts[0].number(low, high)),
-            static_cast<float>(parts[1].number(low, high)),
-            static_cast<float>(parts[2].number(low, high))};
-  }
-  EnemyType enemyType() const {
-    std::string name = text();
-    for (size_t i = 0; i < kTypeNames.size(); ++i)
-      if (kTypeNames[i] == name) return static_cast<EnemyType>(i);
-    fail("\"" + name + "\" is not an enemy type");
-  }
-
- private:
-  static std::string format(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-  }
-  const json& value_;
-  const std::string& file_;
-  std::string path_;
-};
+EnemyType enemyType(const Field& field) {
+  std::string name = field.text();
+  for (size_t i = 0; i < kTypeNames.size(); ++i)
+    if (kTypeNames[i] == name) return static_cast<EnemyType>(i);
+  field.fail("\"" + name + "\" is not an enemy type");
+}
 
 }  // namespace
 
@@ -152,12 +91,12 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
     Field k = kinds.member(std::string(kTypeNames[i]));
     EnemyKind& kind = content.kinds[i];
     kind.hp = k.member("hp").whole(1, 1000000);
-    kind.hull = k.member("hull").vector(0.5, 500);
+    kind.hull = k.member("hull").vector3(0.5, 500);
     kind.mass = static_cast<float>(k.member("mass").number(0.01, 1e6));
     kind.range = static_cast<float>(k.member("range").number(1, 10000));
     for (const Field& t : k.member("turrets").elements()) {
       TurretMount mount;
-      mount.position = t.member("position").vector(-kFar, kFar);
+      mount.position = t.member("position").vector3(-kFar, kFar);
       mount.yaw = static_cast<float>(t.member("yaw").number(-360, 360));
       mount.weapon = t.member("weapon").text();
       if (!content.weapons.count(mount.weapon))
@@ -175,8 +114,8 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
     level.strength = static_cast<float>(l.member("strength").number(0.1, 100));
     for (const Field& e : l.member("enemies").elements()) {
       EnemyPlacement placement;
-      placement.type = e.member("type").enemyType();
-      placement.position = e.member("position").vector(-kFar, kFar);
+      placement.type = enemyType(e.member("type"));
+      placement.position = e.member("position").vector3(-kFar, kFar);
       placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
       level.enemies.push_back(placement);
     }
