@@ -14,14 +14,14 @@
 #include "engine/store/data_dir.h"
 #include "engine/ui/ui_events.h"
 #include "platform/ads/ad_mediation.h"
-#include "platform/desktop/camera_source.h"
-#include "platform/desktop/font.h"
+#include "platform/render/camera_source.h"
+#include "platform/render/font.h"
 #include "platform/desktop/input_mapper.h"
-#include "platform/desktop/openal_device.h"
-#include "platform/desktop/scene_renderer.h"
-#include "platform/desktop/ui_painter.h"
-#include "platform/desktop/ui_renderer.h"
-#include "platform/desktop/world_view.h"
+#include "platform/sound/openal_device.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/ui_painter.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/render/world_view.h"
 
 namespace desktop {
 

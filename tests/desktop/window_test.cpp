@@ -15,9 +15,9 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "platform/ads/ad_mediation.h"
-#include "platform/desktop/font.h"
-#include "platform/desktop/openal_device.h"
-#include "platform/desktop/ui_painter.h"
+#include "platform/render/font.h"
+#include "platform/sound/openal_device.h"
+#include "platform/render/ui_painter.h"
 
 namespace {
 

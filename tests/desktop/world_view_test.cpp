@@ -2,7 +2,7 @@
 // collider proxies coloured by tag where they do not, the sea, lines,
 // trails and particles.
 
-#include "platform/desktop/world_view.h"
+#include "platform/render/world_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/sprites.h"
+#include "platform/render/sprites.h"
 
 #include <cctype>
 #include <string>

@@ -1,11 +1,11 @@
-#include "platform/desktop/scene_renderer.h"
+#include "platform/render/scene_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "engine/core/log.h"
-#include "platform/desktop/meshes.h"
+#include "platform/render/meshes.h"
 
 namespace desktop {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "platform/desktop/world_view.h"
+#include "platform/render/world_view.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/meshes.h"
+#include "platform/render/meshes.h"
 
 #include <array>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "engine/core/engine.h"
 #include "engine/math/color.h"
 #include "engine/render/renderer_model.h"
-#include "platform/desktop/mat4.h"
+#include "platform/render/mat4.h"
 
 namespace desktop {
 

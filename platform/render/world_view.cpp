@@ -1,4 +1,4 @@
-#include "platform/desktop/world_view.h"
+#include "platform/render/world_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/debug/debug_draw.h"
 #include "engine/physics/collider.h"
-#include "platform/desktop/camera_source.h"
+#include "platform/render/camera_source.h"
 
 namespace desktop {
 

@@ -2,9 +2,9 @@
 // Draws a UiBatch with one shader: shapes as anti-aliased distance fields,
 // text from the font's distance atlas.
 
-#include "platform/desktop/font.h"
-#include "platform/desktop/gl.h"
-#include "platform/desktop/ui_painter.h"
+#include "platform/render/font.h"
+#include "platform/render/gl.h"
+#include "platform/render/ui_painter.h"
 
 namespace desktop {
 

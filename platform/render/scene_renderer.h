@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop/gl.h"
-#include "platform/desktop/world_view.h"
+#include "platform/render/gl.h"
+#include "platform/render/world_view.h"
 
 namespace desktop {
 

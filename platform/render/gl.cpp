@@ -1,4 +1,4 @@
-#include "platform/desktop/gl.h"
+#include "platform/render/gl.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/desktop/sounds.h"
+#include "platform/sound/sounds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/desktop/camera_source.h"
+#include "platform/render/camera_source.h"
 
 #include "engine/camera/camera.h"
 #include "engine/core/scene_object.h"

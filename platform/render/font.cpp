@@ -1,4 +1,4 @@
-#include "platform/desktop/font.h"
+#include "platform/render/font.h"
 
 #include <stb_truetype.h>
 

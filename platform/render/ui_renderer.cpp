@@ -1,4 +1,4 @@
-#include "platform/desktop/ui_renderer.h"
+#include "platform/render/ui_renderer.h"
 
 #include <cstddef>
 

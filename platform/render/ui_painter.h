@@ -14,8 +14,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "platform/ads/ad_mediation.h"
-#include "platform/desktop/font.h"
-#include "platform/desktop/sprites.h"
+#include "platform/render/font.h"
+#include "platform/render/sprites.h"
 
 namespace desktop {
 

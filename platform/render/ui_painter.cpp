@@ -1,4 +1,4 @@
-#include "platform/desktop/ui_painter.h"
+#include "platform/render/ui_painter.h"
 
 #include <algorithm>
 #include <cmath>

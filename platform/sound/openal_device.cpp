@@ -1,4 +1,4 @@
-#include "platform/desktop/openal_device.h"
+#include "platform/sound/openal_device.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -14,7 +14,7 @@
 #include <set>
 
 #include "engine/core/log.h"
-#include "platform/desktop/sounds.h"
+#include "platform/sound/sounds.h"
 
 namespace desktop {
 
