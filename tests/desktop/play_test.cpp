@@ -21,8 +21,8 @@ TEST(Play, WithoutADisplayMakePlayRunsTheHeadlessWalk) {
   // driver, which must not count as one.
   const std::string command = "cd '" + std::string(BROADSIDE_SOURCE_DIR) +
                               "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-                              "BROADSIDE_DATA_DIR='" + dir.string() +
-                              "' make --no-print-directory play BUILD='" +
+                              "BROADSIDE_DATA_DIR='" +
+                              dir.string() + "' make --no-print-directory play BUILD='" +
                               std::string(BROADSIDE_BINARY_DIR) + "' 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
