@@ -89,7 +89,10 @@ void ControlSettings::onFrame() {
 
 void ControlSettings::show() {
   const platform::PlayerSettings s = stored();
-  setText(qualityText, s.quality == platform::GraphicsQuality::Low ? "LOW" : "HIGH");
+  // Until the first level has measured the machine, the choice is automatic.
+  setText(qualityText, s.quality == platform::GraphicsQuality::Low    ? "LOW"
+                       : s.quality == platform::GraphicsQuality::High ? "HIGH"
+                                                                      : "AUTO");
   setText(frameTimeText, s.showFrameTime ? "ON" : "OFF");
   setText(invertText, s.invertSteering ? "ON" : "OFF");
   setText(sensitivityText, std::to_string(s.cameraSensitivity) + "%");

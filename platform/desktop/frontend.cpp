@@ -189,13 +189,15 @@ void Frontend::applySettings() {
                               : RenderQuality::high());
 }
 
-void Frontend::rememberWindow() {
+void Frontend::rememberWindow(bool size) {
   if (!window_ || !options_.rememberWindow || options_.screenshot) return;
   auto& store = engine_.store();
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   if (store.getInt(platform::settings_keys::kFullScreen) != (full ? 1 : 0))
     store.setInt(platform::settings_keys::kFullScreen, full ? 1 : 0);
-  if (full) return;
+  // Right after a change of full screen the window system may still report
+  // the old size; its size event comes later.
+  if (full || !size) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w <= 0 || h <= 0) return;
@@ -269,7 +271,7 @@ const OpenAlDevice* Frontend::audioDevice() const {
 void Frontend::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  rememberWindow();
+  rememberWindow(false);
 }
 
 std::filesystem::path Frontend::screenshotFolder() const {
@@ -301,7 +303,7 @@ bool Frontend::pumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) rememberWindow();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) rememberWindow(true);
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) hadInput_ = true;
         // As a phone's back button would: the game pauses, unless it already
         // stands still.

@@ -134,7 +134,7 @@ class Frontend {
   std::vector<uint8_t> readBuffer_;
 
   void applySettings();
-  void rememberWindow();
+  void rememberWindow(bool size);
   engine::Vector2 toGame(float x, float y) const;
 };
 
