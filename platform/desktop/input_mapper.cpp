@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/input/input.h"
+#include "engine/ui/ui_events.h"
 
 namespace desktop {
 
@@ -74,7 +75,7 @@ engine::Vector2 InputMapper::toPixels(float x, float y, engine::Vector2 windowSi
 }
 
 bool InputMapper::active() const {
-  return keysHeld_ > 0 || pointerHeld_ || orbiting_ || sticksMoved_;
+  return keysHeld_ > 0 || pointerHeld_ || orbiting_ || sticksMoved_ || !fingers_.empty();
 }
 
 void InputMapper::openGamepad(int deviceIndex) {
@@ -171,6 +172,39 @@ InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 
         in.pressPointer(lastPointer_);
       else if (!down)
         in.releasePointer(lastPointer_);
+      return Action::None;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const SDL_FingerID finger = event.tfinger.fingerId;
+      const engine::Vector2 at = toPixels(event.tfinger.x * windowSize.x,
+                                          event.tfinger.y * windowSize.y, windowSize, pixelSize,
+                                          origin);
+      if (event.type == SDL_FINGERDOWN) {
+        if (!mouseFinger_) {
+          mouseFinger_ = finger;  // arrives as mouse events too
+          return Action::None;
+        }
+        if (pointerBlocked_) return Action::None;
+        const int id = nextFinger_++;
+        fingers_[finger] = id;
+        engine::uiEvents(engine_).pressPointer(id, at);
+        return Action::None;
+      }
+      if (mouseFinger_ == finger) {
+        if (event.type == SDL_FINGERUP) mouseFinger_.reset();
+        return Action::None;
+      }
+      auto it = fingers_.find(finger);
+      if (it == fingers_.end()) return Action::None;
+      if (event.type == SDL_FINGERMOTION) {
+        engine::uiEvents(engine_).movePointer(it->second, at);
+      } else {
+        // A release always goes through, so nothing stays held under an ad.
+        engine::uiEvents(engine_).releasePointer(it->second, at);
+        fingers_.erase(it);
+      }
       return Action::None;
     }
     case SDL_MOUSEWHEEL:

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -63,6 +64,11 @@ class InputMapper {
   bool orbiting_ = false;  // the right (or middle) button drags the orbit camera
   engine::Vector2 drag_{};
   bool sticksMoved_ = false;
+  // Touch: SDL makes the first finger down (while none touches) the mouse;
+  // every further finger is one more pointer of the engine's UI.
+  std::optional<SDL_FingerID> mouseFinger_;
+  std::map<SDL_FingerID, int> fingers_;
+  int nextFinger_ = 1;
   int keysHeld_ = 0;
   std::map<std::string, float> written_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
