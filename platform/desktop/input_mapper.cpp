@@ -178,9 +178,9 @@ InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       const SDL_FingerID finger = event.tfinger.fingerId;
-      const engine::Vector2 at = toPixels(event.tfinger.x * windowSize.x,
-                                          event.tfinger.y * windowSize.y, windowSize, pixelSize,
-                                          origin);
+      const engine::Vector2 at =
+          toPixels(event.tfinger.x * windowSize.x, event.tfinger.y * windowSize.y, windowSize,
+                   pixelSize, origin);
       if (event.type == SDL_FINGERDOWN) {
         if (!mouseFinger_) {
           mouseFinger_ = finger;  // arrives as mouse events too

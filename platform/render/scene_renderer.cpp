@@ -143,15 +143,19 @@ void main() {
 constexpr const char* kWaterFs = R"(
 uniform vec3 uWaterColor;
 uniform float uTime;
+uniform int uDetail;  // 0: no ripples or sun glints
 in vec3 vWorld;
 in vec3 vNormal;
 in float vFade;
 out vec4 outColor;
 void main() {
   vec2 p = vWorld.xz;
-  vec2 ripple = vec2(sin(p.x * 1.3 + uTime * 2.1 + sin(p.y * 0.7)),
-                     sin(p.y * 1.1 - uTime * 1.7 + sin(p.x * 0.9))) * 0.06 * vFade;
-  vec3 n = normalize(vNormal + vec3(ripple.x, 0.0, ripple.y));
+  vec3 n = normalize(vNormal);
+  if (uDetail != 0) {
+    vec2 ripple = vec2(sin(p.x * 1.3 + uTime * 2.1 + sin(p.y * 0.7)),
+                       sin(p.y * 1.1 - uTime * 1.7 + sin(p.x * 0.9))) * 0.06 * vFade;
+    n = normalize(vNormal + vec3(ripple.x, 0.0, ripple.y));
+  }
   vec3 v = normalize(uCamPos - vWorld);
   float facing = max(dot(n, v), 0.0);
   float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
@@ -159,8 +163,10 @@ void main() {
   vec3 r = reflect(-v, n);
   r.y = abs(r.y);
   vec3 color = mix(body, skyAlong(r), clamp(fresnel * 0.85, 0.0, 1.0));
-  float glint = pow(max(dot(reflect(-uSunDir, n), v), 0.0), 120.0);
-  color += uSunColor * glint * 0.8;
+  if (uDetail != 0) {
+    float glint = pow(max(dot(reflect(-uSunDir, n), v), 0.0), 120.0);
+    color += uSunColor * glint * 0.8;
+  }
   outColor = vec4(mix(color, uFogColor, fogAmount(vWorld)), 1.0);
 }
 )";
@@ -515,6 +521,7 @@ void SceneRenderer::draw(const WorldView& view, int width, int height, int x, in
     glUniform2f(m.water.uniform("uOrigin"), std::round(cam.position.x / step) * step,
                 std::round(cam.position.z / step) * step);
     glUniform1f(m.water.uniform("uTime"), static_cast<float>(std::fmod(view.time, 3600.0)));
+    glUniform1i(m.water.uniform("uDetail"), quality_.waterRipples ? 1 : 0);
     glBindVertexArray(m.waterVao.id());
     for (const Sea& sea : view.seas) {
       if (!sea.present) continue;

@@ -19,9 +19,10 @@ struct RenderQuality {
   float particleShare = 1;      // of the particles, drawn evenly spread
   float drawDistanceScale = 1;  // of the fog's end; meshes past it are left out
   float resolutionScale = 1;    // of the window's pixels, for the 3D view only
+  bool waterRipples = true;     // small ripples and sun glints on the sea
 
   static RenderQuality high() { return {}; }
-  static RenderQuality low() { return {40, 48, 0.5f, 0.6f, 0.7f}; }
+  static RenderQuality low() { return {40, 48, 0.5f, 0.6f, 0.6f, false}; }
 };
 
 class SceneRenderer {

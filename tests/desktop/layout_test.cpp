@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "camera_hud/camera_controller.h"
 #include "desktop_fixture.h"
 #include "engine/app/standard_systems.h"
 #include "engine/core/scenes.h"
+#include "engine/input/input.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/ui_events.h"
 #include "gameflow/content.h"
@@ -210,6 +212,49 @@ TEST_F(Layout, LevelScreensHaveNoOverlaps) {
   frames(3);
   ASSERT_NE(engine.find("Canvas/PausePanel"), nullptr);
   check("paused");
+}
+
+TEST_F(Layout, TheOrbitCameraStaysOutsideTheHullAndAboveTheSea) {
+  engine.scenes().load("GamePlay");
+  frames(5);
+  press("Canvas/LevelDescriptionPanel/Box/OK");
+  frames(30);
+  SceneObject* ship = engine.findWithTag("Player");
+  ASSERT_NE(ship, nullptr);
+  const CameraController* orbit = nullptr;
+  for (SceneObject* o : engine.allObjects())
+    if (const auto* c = o->getComponent<CameraController>()) orbit = c;
+  ASSERT_NE(orbit, nullptr);
+  // C changes the view until it is the orbit.
+  for (int i = 0; i < 3 && orbit->mode != CameraController::Mode::MouseOrbit; ++i) {
+    desktop_test::pushKey(true, SDLK_c);
+    desktop_test::pushKey(false, SDLK_c);
+    frames(2);
+  }
+  // Wheel all the way in, and drag down and around for a while.
+  auto& in = engine::input(engine);
+  for (int i = 0; i < 240; ++i) {
+    in.scroll(3);
+    SDL_Event drag{};
+    drag.type = SDL_MOUSEBUTTONDOWN;
+    drag.button.button = SDL_BUTTON_RIGHT;
+    drag.button.windowID = SDL_GetWindowID(frontend->window());
+    SDL_PushEvent(&drag);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = drag.button.windowID;
+    motion.motion.xrel = 15;
+    motion.motion.yrel = -20;
+    SDL_PushEvent(&motion);
+    frames(1);
+  }
+  ASSERT_EQ(orbit->mode, CameraController::Mode::MouseOrbit);
+  EXPECT_EQ(orbit->orbitSettings.distance, orbit->orbitSettings.minDistance) << "zoomed all in";
+  const engine::Vector3 eye = orbit->transform().position();
+  const engine::Vector3 centre = ship->transform().position();
+  // The longest hull reaches 15 from its centre.
+  EXPECT_GT((eye - centre).magnitude(), 18) << "inside the hull";
+  EXPECT_GT(eye.y, 1.0f) << "under the sea";
 }
 
 }  // namespace

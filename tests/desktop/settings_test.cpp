@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "desktop_fixture.h"
+#include "engine/core/scenes.h"
 #include "engine/input/input.h"
 #include "engine/store/key_value_store.h"
 #include "platform/player_settings.h"
@@ -137,6 +138,51 @@ TEST(Settings, ThePictureKeepsSixteenToNineWithBarsBeside) {
   desktop::fitWindow(1920, 1080, w, h);
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
+}
+
+TEST(Settings, TheFrameTimeShowsInTheTopLeftCornerWhenAsked) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  auto frontend = openFrontend(scene);
+  frontend->noteFrameTime(12.5);
+  const desktop::Picture plain = frameAndCapture(*frontend);
+  scene.engine.store().setInt(std::string(keys::kShowFrameTime), 1);
+  frontend->reloadSettings();
+  const desktop::Picture shown = frameAndCapture(*frontend);
+  EXPECT_GT(changedPixels(plain, shown, 0, 0, 140, 40), 200);
+  // Elsewhere only the waves move a little between the two frames.
+  EXPECT_LT(changedPixels(plain, shown, 300, 300, 900, 600), 500);
+}
+
+TEST(Settings, TheFirstLevelsFrameTimesChooseTheQualityOnce) {
+  REQUIRE_DISPLAY();
+  struct Case {
+    double ms;
+    platform::GraphicsQuality chosen;
+  };
+  for (const Case& c :
+       {Case{22, platform::GraphicsQuality::Low}, Case{6, platform::GraphicsQuality::High}}) {
+    TestScene scene;
+    scene.engine.scenes().add("Level", [](engine::Engine&) {});
+    scene.engine.scenes().add("Menu", [](engine::Engine&) {});
+    desktop::Options options;
+    options.menuScenes = {"Menu"};
+    auto frontend = openFrontend(scene, options);
+    auto& store = scene.engine.store();
+    // Menus do not count.
+    scene.engine.scenes().load("Menu");
+    frameAndCapture(*frontend);
+    for (int i = 0; i < 600; ++i) frontend->noteFrameTime(c.ms);
+    EXPECT_FALSE(store.hasKey(std::string(keys::kGraphicsQuality)));
+    scene.engine.scenes().load("Level");
+    frameAndCapture(*frontend);
+    for (int i = 0; i < 600; ++i) frontend->noteFrameTime(c.ms);
+    EXPECT_EQ(store.getInt(std::string(keys::kGraphicsQuality)), static_cast<int>(c.chosen));
+    EXPECT_EQ(frontend->settings().quality, c.chosen);
+    // Chosen once: slower frames later change nothing.
+    for (int i = 0; i < 600; ++i) frontend->noteFrameTime(c.ms * 10);
+    EXPECT_EQ(store.getInt(std::string(keys::kGraphicsQuality)), static_cast<int>(c.chosen));
+  }
 }
 
 TEST(Settings, StoredValuesOutOfRangeReadAsTheDefaults) {

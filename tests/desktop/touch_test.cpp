@@ -59,12 +59,12 @@ engine::SceneObject* control(TestScene& scene, const char* name, engine::Vector2
 TEST(Touch, TwoFingersSteerAndHoldTheThrottleAtOnce) {
   REQUIRE_DISPLAY();
   TestScene scene;
-  auto* stick = control(scene, "Joystick", {0, 0}, {300, 300})
-                    ->addComponent<platform::VirtualJoystick>();
+  auto* stick =
+      control(scene, "Joystick", {0, 0}, {300, 300})->addComponent<platform::VirtualJoystick>();
   stick->verticalAxis = "";
   stick->radius = 100;
-  auto* throttle = control(scene, "Throttle", {1, 0}, {100, 300})
-                       ->addComponent<platform::VirtualThrottle>();
+  auto* throttle =
+      control(scene, "Throttle", {1, 0}, {100, 300})->addComponent<platform::VirtualThrottle>();
   throttle->minValue = -1;
   throttle->maxValue = 1;
   auto frontend = openFrontend(scene);

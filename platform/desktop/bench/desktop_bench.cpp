@@ -7,6 +7,8 @@
 //
 //   desktop_bench [--frames N] [--ships N] [--idle-seconds S] [--json FILE] [--png FILE]
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,25 +19,23 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "engine/app/application.h"
 #include "engine/app/standard_systems.h"
-#include "engine/core/scenes.h"
-#include "engine/store/key_value_store.h"
-#include "platform/player_settings.h"
 #include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer_model.h"
+#include "engine/store/key_value_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/frontend.h"
 #include "platform/desktop/virtual_display.h"
+#include "platform/player_settings.h"
 
 namespace {
 
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--frames")) frames = std::max(10, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--ships")) ships = std::max(0, std::atoi(argv[i + 1]));
-    if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(0.0, std::atof(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--idle-seconds"))
+      idleSeconds = std::max(0.0, std::atof(argv[i + 1]));
     if (!std::strcmp(argv[i], "--json")) json = argv[i + 1];
     if (!std::strcmp(argv[i], "--png")) png = argv[i + 1];
   }
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
   struct Result {
     const char* quality;
     double median, p99;
+    double cpu;  // processor milliseconds a frame, all threads: steadier on a busy machine
   };
   std::vector<Result> results;
   double resident = 0;
@@ -195,7 +197,9 @@ int main(int argc, char** argv) {
       frontend.reloadSettings();
       std::vector<double> ms;
       const int warmUp = 30;
+      double cpuStart = 0;
       for (int i = 0; i < warmUp + frames; ++i) {
+        if (i == warmUp) cpuStart = processorSeconds();
         const auto start = std::chrono::steady_clock::now();
         frontend.pumpEvents();
         frontend.advance(1.0f / 60.0f);
@@ -211,7 +215,8 @@ int main(int argc, char** argv) {
         desktop::savePng(frontend.capture(), png);
       }
       results.push_back({quality == platform::GraphicsQuality::High ? "high" : "low",
-                         percentile(ms, 0.5), percentile(ms, 0.99)});
+                         percentile(ms, 0.5), percentile(ms, 0.99),
+                         (processorSeconds() - cpuStart) * 1000.0 / frames});
     }
     resident = residentMegabytes();
   }
@@ -238,7 +243,8 @@ int main(int argc, char** argv) {
   std::printf("display   %s\nrenderer  %s\nships     %d\nframes    %d at 1280x720\n",
               display.description().c_str(), renderer.c_str(), ships, frames);
   for (const Result& r : results)
-    std::printf("%-5s     median %.2f ms, p99 %.2f ms\n", r.quality, r.median, r.p99);
+    std::printf("%-5s     median %.2f ms, p99 %.2f ms, processor %.2f ms a frame\n", r.quality,
+                r.median, r.p99, r.cpu);
   std::printf("resident  %.0f MB\n", resident);
   if (idleCores >= 0) std::printf("idle menu %.2f cores\n", idleCores);
   if (!json.empty()) {
@@ -247,7 +253,7 @@ int main(int argc, char** argv) {
         << ", \"frames\": " << frames;
     for (const Result& r : results)
       out << ", \"" << r.quality << "_median_ms\": " << r.median << ", \"" << r.quality
-          << "_p99_ms\": " << r.p99;
+          << "_p99_ms\": " << r.p99 << ", \"" << r.quality << "_processor_ms\": " << r.cpu;
     out << ", \"resident_mb\": " << resident << ", \"idle_menu_cores\": " << idleCores << "}\n";
   }
   return 0;
