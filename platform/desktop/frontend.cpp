@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -89,7 +90,9 @@ struct Frontend::Impl {
   RenderTarget scaled;
   UiRenderer ui;
   UiPainter painter;
-  UiBatch batch;
+  UiBatch batch, lastBatch;
+  ViewCamera lastCamera;
+  Viewport lastViewport;
   InputMapper input;
   RenderHook* hook = nullptr;
 };
@@ -178,7 +181,7 @@ bool Frontend::open() {
 
 void Frontend::reloadSettings() {
   settings_ = platform::PlayerSettings::load(engine_.store());
-  settingsReadAt_ = framesDrawn_;
+  settingsReadAt_ = framesDrawn_ + stillFrames_;
   applySettings();
 }
 
@@ -293,7 +296,7 @@ bool Frontend::pumpEvents() {
   hadInput_ = false;
   // Settings the player changed in the menus reach the controls and the
   // picture within a second.
-  if (framesDrawn_ - settingsReadAt_ >= 60) reloadSettings();
+  if (framesDrawn_ + stillFrames_ - settingsReadAt_ >= 60) reloadSettings();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type != SDL_WINDOWEVENT && event.type != SDL_QUIT) hadInput_ = true;
@@ -304,7 +307,11 @@ bool Frontend::pumpEvents() {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) rememberWindow(true);
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) hadInput_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          hadInput_ = true;
+          redrawNeeded_ = true;
+        }
         // As a phone's back button would: the game pauses, unless it already
         // stands still.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !options_.screenshot &&
@@ -377,8 +384,52 @@ void Frontend::advance(float dt) {
 }
 
 void Frontend::present() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  // A still frame was not drawn: the window keeps showing the last one.
+  if (window_ && !stillFrame_) SDL_GL_SwapWindow(window_);
 }
+
+namespace {
+
+// The UI covers the whole picture with something opaque.
+bool worldHidden(const UiBatch& batch, int w, int h) {
+  const auto& v = batch.vertices;
+  for (size_t q = 0; q + 5 < v.size(); q += 6) {
+    const UiVertex& a = v[q];
+    const int shape = static_cast<int>(a.shape + 0.5f);
+    const bool square = shape == static_cast<int>(Shape::Rect) ||
+                        (shape == static_cast<int>(Shape::RoundedRect) && a.radius <= 0);
+    if (!square || a.a < 0.999f || a.fillMethod != 0) continue;
+    const UiVertex& c = v[q + 2];
+    if (std::min(a.x, c.x) <= 0.5f && std::min(a.y, c.y) <= 0.5f &&
+        std::max(a.x, c.x) >= static_cast<float>(w) - 0.5f &&
+        std::max(a.y, c.y) >= static_cast<float>(h) - 0.5f)
+      return true;
+  }
+  return false;
+}
+
+bool sameVertices(const UiBatch& a, const UiBatch& b) {
+  return a.vertices.size() == b.vertices.size() &&
+         (a.vertices.empty() || std::memcmp(a.vertices.data(), b.vertices.data(),
+                                            a.vertices.size() * sizeof(UiVertex)) == 0);
+}
+
+// Nothing in the 3D view moves by itself: no sea, no effects, no meshes, and
+// the one camera where it was.
+bool worldStill(const WorldView& view, const ViewCamera& last) {
+  if (!view.meshes.empty() || !view.ribbons.empty() || !view.particles.empty() ||
+      !view.debugLines.empty() || view.cameras.size() > 1)
+    return false;
+  for (const Sea& sea : view.seas)
+    if (sea.present) return false;
+  if (view.cameras.empty()) return true;
+  const ViewCamera& c = view.cameras.front();
+  return c.position == last.position && c.rotation.x == last.rotation.x &&
+         c.rotation.y == last.rotation.y && c.rotation.z == last.rotation.z &&
+         c.rotation.w == last.rotation.w;
+}
+
+}  // namespace
 
 void Frontend::finishDrawing() {
   if (context_) glFinish();
@@ -403,30 +454,12 @@ void Frontend::render() {
   if (w <= 0 || h <= 0) return;
   const engine::Vector2 px{static_cast<float>(w), static_cast<float>(h)};
   const bool bars = w < static_cast<int>(drawable.x) || h < static_cast<int>(drawable.y);
-  if (bars) {
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
   engine::Camera* camera = engine::Camera::main();
   if (camera) engine::Camera::setCurrent(camera);
   const WorldView view = collectWorld(engine_);
-  const float share = std::clamp(impl_->scene.quality().resolutionScale, 0.25f, 1.0f);
-  const int sw = std::max(1, static_cast<int>(std::lround(w * share))),
-            sh = std::max(1, static_cast<int>(std::lround(h * share)));
-  if (share < 1 && impl_->scaled.bind(sw, sh)) {
-    impl_->scene.draw(view, sw, sh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, w, h);
-    impl_->scaled.blitTo(vp.x, vp.y, w, h);
-  } else {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, w, h);
-    impl_->scene.draw(view, w, h, vp.x, vp.y);
-  }
   if (camera) engine::Camera::setCurrent(nullptr);
 
+  std::swap(impl_->batch, impl_->lastBatch);
   impl_->batch.clear();
   impl_->painter.paintUi(engine_, impl_->font, px, impl_->batch);
   auto& sdk = platform::AdMediation::instance();
@@ -440,6 +473,41 @@ void Frontend::render() {
     impl_->batch.shape(box, Shape::RoundedRect, {0, 0, 0, 0.55f}, size * 0.3f);
     impl_->batch.text(impl_->font, text, size, box, engine::TextAlignment::MiddleCentre,
                       {0.7f, 1, 0.7f, 1});
+  }
+  // A picture that cannot have changed is not drawn again (a static screen
+  // then costs next to nothing).
+  const bool sameArea = vp.x == impl_->lastViewport.x && vp.y == impl_->lastViewport.y &&
+                        vp.width == impl_->lastViewport.width &&
+                        vp.height == impl_->lastViewport.height;
+  stillFrame_ = !redrawNeeded_ && !captureRequested_ && sameArea &&
+                sameVertices(impl_->batch, impl_->lastBatch) &&
+                (worldHidden(impl_->batch, w, h) || worldStill(view, impl_->lastCamera));
+  impl_->lastViewport = vp;
+  if (!view.cameras.empty()) impl_->lastCamera = view.cameras.front();
+  redrawNeeded_ = false;
+  if (stillFrame_) {
+    ++stillFrames_;
+    return;
+  }
+
+  if (bars) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const float share = std::clamp(impl_->scene.quality().resolutionScale, 0.25f, 1.0f);
+  const int sw = std::max(1, static_cast<int>(std::lround(w * share))),
+            sh = std::max(1, static_cast<int>(std::lround(h * share)));
+  if (share < 1 && impl_->scaled.bind(sw, sh)) {
+    impl_->scene.draw(view, sw, sh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, w, h);
+    impl_->scaled.blitTo(vp.x, vp.y, w, h);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, w, h);
+    impl_->scene.draw(view, w, h, vp.x, vp.y);
   }
   impl_->ui.draw(impl_->batch, w, h, vp.x, vp.y);
   glDisable(GL_SCISSOR_TEST);

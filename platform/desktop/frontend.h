@@ -89,6 +89,9 @@ class Frontend {
   engine::Vector2 windowSize() const;
   // Frames drawn so far.
   int64_t framesDrawn() const { return framesDrawn_; }
+  // Frames that showed exactly what the one before showed, and so were
+  // neither drawn nor shown again.
+  int64_t stillFrames() const { return stillFrames_; }
   // The sound device in use, when it is OpenAL's.
   const OpenAlDevice* audioDevice() const;
   bool wantsScreenshotSaved() const { return saveRequested_; }
@@ -126,6 +129,9 @@ class Frontend {
   std::optional<engine::Vector2> pointerDownAt_;
   std::vector<engine::Vector2> taps_;
   int64_t framesDrawn_ = 0;
+  int64_t stillFrames_ = 0;
+  bool stillFrame_ = false;
+  bool redrawNeeded_ = true;
   platform::PlayerSettings settings_;
   int64_t settingsReadAt_ = -1000;
   double frameTimeMs_ = 0;

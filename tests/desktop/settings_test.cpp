@@ -185,6 +185,39 @@ TEST(Settings, TheFirstLevelsFrameTimesChooseTheQualityOnce) {
   }
 }
 
+TEST(Window, AScreenThatCannotHaveChangedIsNotDrawnAgain) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  // An opaque backdrop over everything hides the moving sea.
+  engine::SceneObject* canvas = scene.engine.find("Canvas");
+  engine::SceneObject* back = scene.engine.createObject("Backdrop", &canvas->transform());
+  auto* rect = back->addComponent<engine::UiRect>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->size = {0, 0};
+  back->addComponent<engine::Image>()->color = {0.1f, 0.2f, 0.3f, 1};
+  back->transform().setSiblingIndex(0);
+  auto frontend = openFrontend(scene);
+  const auto frame = [&] {
+    frontend->pumpEvents();
+    frontend->advance(1.0f / 60.0f);
+    frontend->present();
+  };
+  frame();
+  const int64_t drawn = frontend->framesDrawn();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(frontend->framesDrawn(), drawn);
+  EXPECT_EQ(frontend->stillFrames(), 10);
+  // A change of the UI draws again.
+  scene.label->text = "Changed";
+  frame();
+  EXPECT_EQ(frontend->framesDrawn(), drawn + 1);
+  // Without the backdrop the sea moves: every frame is drawn.
+  back->setActive(false);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(frontend->framesDrawn(), drawn + 6);
+}
+
 TEST(Settings, StoredValuesOutOfRangeReadAsTheDefaults) {
   TestScene scene;
   auto& store = scene.engine.store();
