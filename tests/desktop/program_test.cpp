@@ -22,8 +22,11 @@ struct ProgramRun {
 };
 
 ProgramRun program(const std::string& arguments) {
-  const std::string command =
-      std::string(BROADSIDE_BINARY_DIR) + "/app/broadside " + arguments + " 2>&1";
+  // Under the sanitizers the child's leak report would name only Mesa's
+  // unloaded driver frames (the test program keeps them loaded; the child
+  // cannot); its own leaks are covered by the in-process window tests.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(BROADSIDE_BINARY_DIR) +
+                              "/app/broadside " + arguments + " 2>&1";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
