@@ -1,6 +1,7 @@
-// Every screen of the real scenes at the window sizes players use: no two
-// texts or buttons that can be seen at once cover each other, measured on the
-// rectangles and laid-out text the painter draws.
+// The real scenes in the window, as a player meets them: every screen at the
+// window sizes players use, where no two texts or buttons that can be seen at
+// once cover each other (measured on the rectangles and laid-out text the
+// painter draws); the settings screen; the orbit camera.
 
 #include <SDL.h>
 
@@ -122,7 +123,7 @@ struct Size {
 };
 constexpr Size kSizes[] = {{1280, 720}, {800, 600}, {1920, 1080}, {560, 900}};
 
-class Layout : public ::testing::Test {
+class RealScenes : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DISPLAY();
@@ -172,7 +173,7 @@ class Layout : public ::testing::Test {
   std::unique_ptr<desktop::Frontend> frontend;
 };
 
-TEST_F(Layout, MenuScreensHaveNoOverlaps) {
+TEST_F(RealScenes, MenuScreensHaveNoOverlaps) {
   engine.scenes().load("Consent");
   frames(3);
   check("consent");
@@ -200,7 +201,50 @@ TEST_F(Layout, MenuScreensHaveNoOverlaps) {
   check("quit dialog");
 }
 
-TEST_F(Layout, LevelScreensHaveNoOverlaps) {
+TEST_F(RealScenes, TheSettingsScreenChangesWhatTheWindowApplies) {
+  engine.scenes().load("Menu");
+  frames(5);
+  if (engine.find("Canvas/DailyRewardPanel")) press("Canvas/DailyRewardPanel/Box/Claim");
+  press("Canvas/MenuPanel/Settings");
+  const std::string box = "Canvas/SettingPanel/ControlsBox/";
+  const auto caption = [&](const std::string& button) {
+    return engine.find(box + button + "/Label")->getComponent<engine::Text>()->text;
+  };
+  EXPECT_EQ(caption("Quality"), "AUTO");
+  press(box + "Quality");
+  EXPECT_EQ(caption("Quality"), "LOW");
+  press(box + "InvertSteering");
+  press(box + "SensitivityUp");
+  EXPECT_EQ(engine.find(box + "Sensitivity")->getComponent<engine::Text>()->text, "125%");
+  // The steer-left key: click, then the key.
+  press(box + "Key0");
+  EXPECT_EQ(caption("Key0"), "press a key");
+  desktop_test::pushKey(true, SDLK_j);
+  desktop_test::pushKey(false, SDLK_j);
+  frames(3);
+  EXPECT_EQ(caption("Key0"), "J");
+  // Taking steer right's key swaps the two.
+  press(box + "Key0");
+  desktop_test::pushKey(true, SDLK_d);
+  desktop_test::pushKey(false, SDLK_d);
+  frames(3);
+  EXPECT_EQ(caption("Key0"), "D");
+  EXPECT_EQ(caption("Key1"), "J");
+
+  auto& store = engine.store();
+  EXPECT_EQ(store.getInt("GraphicsQuality"), 1);
+  EXPECT_EQ(store.getInt("InvertSteering"), 1);
+  EXPECT_EQ(store.getInt("CameraSensitivity"), 125);
+  EXPECT_EQ(store.getString("KeySteerLeft"), "D");
+  EXPECT_EQ(store.getString("KeySteerRight"), "J");
+  // The window picks them up within a second.
+  frames(61);
+  EXPECT_EQ(frontend->settings().quality, platform::GraphicsQuality::Low);
+  EXPECT_TRUE(frontend->settings().invertSteering);
+  EXPECT_EQ(frontend->settings().key(platform::KeyAction::SteerRight), engine::Key::J);
+}
+
+TEST_F(RealScenes, LevelScreensHaveNoOverlaps) {
   engine.scenes().load("GamePlay");
   frames(5);
   check("orders");
@@ -214,7 +258,7 @@ TEST_F(Layout, LevelScreensHaveNoOverlaps) {
   check("paused");
 }
 
-TEST_F(Layout, TheOrbitCameraStaysOutsideTheHullAndAboveTheSea) {
+TEST_F(RealScenes, TheOrbitCameraStaysOutsideTheHullAndAboveTheSea) {
   engine.scenes().load("GamePlay");
   frames(5);
   press("Canvas/LevelDescriptionPanel/Box/OK");
