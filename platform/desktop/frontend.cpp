@@ -479,9 +479,10 @@ void Frontend::render() {
   const bool sameArea = vp.x == impl_->lastViewport.x && vp.y == impl_->lastViewport.y &&
                         vp.width == impl_->lastViewport.width &&
                         vp.height == impl_->lastViewport.height;
+  const bool hidden = worldHidden(impl_->batch, w, h);
   stillFrame_ = !redrawNeeded_ && !captureRequested_ && sameArea &&
                 sameVertices(impl_->batch, impl_->lastBatch) &&
-                (worldHidden(impl_->batch, w, h) || worldStill(view, impl_->lastCamera));
+                (hidden || worldStill(view, impl_->lastCamera));
   impl_->lastViewport = vp;
   if (!view.cameras.empty()) impl_->lastCamera = view.cameras.front();
   redrawNeeded_ = false;
@@ -499,7 +500,11 @@ void Frontend::render() {
   const float share = std::clamp(impl_->scene.quality().resolutionScale, 0.25f, 1.0f);
   const int sw = std::max(1, static_cast<int>(std::lround(w * share))),
             sh = std::max(1, static_cast<int>(std::lround(h * share)));
-  if (share < 1 && impl_->scaled.bind(sw, sh)) {
+  if (hidden) {
+    // The UI covers it all: the 3D view would be drawn for nothing.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, w, h);
+  } else if (share < 1 && impl_->scaled.bind(sw, sh)) {
     impl_->scene.draw(view, sw, sh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, w, h);
