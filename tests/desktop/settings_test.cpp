@@ -140,6 +140,39 @@ TEST(Settings, ThePictureKeepsSixteenToNineWithBarsBeside) {
   EXPECT_EQ(h, 720);
 }
 
+TEST(Settings, ClicksFindTheButtonInsideTheBars) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  auto frontend = openFrontend(scene);
+  // 800 × 600: the picture is 800 × 450 with bars of 75 above and below.
+  SDL_SetWindowSize(frontend->window(), 800, 600);
+  frameAndCapture(*frontend);
+  ASSERT_EQ(frontend->pixelSize().x, 800);
+  ASSERT_EQ(frontend->pixelSize().y, 450);
+  const auto click = [&](int x, int y) {
+    for (bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = SDL_GetWindowID(frontend->window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+      SDL_PushEvent(&e);
+      frameAndCapture(*frontend);
+    }
+  };
+  // The button's centre, scaled by 450 / 720 from the picture's bottom
+  // right, in window units from the window's top left.
+  const float scale = 450.0f / 720.0f;
+  const int x = static_cast<int>(800 - (kButtonRight + kButtonWidth / 2) * scale);
+  const int y = static_cast<int>(600 - 75 - (kButtonBottom + kButtonHeight / 2) * scale);
+  click(x, y + 75);  // where it would be without the bar: in the bar
+  EXPECT_EQ(scene.clicks, 0);
+  click(x, y);
+  EXPECT_EQ(scene.clicks, 1);
+}
+
 TEST(Settings, TheFrameTimeShowsInTheTopLeftCornerWhenAsked) {
   REQUIRE_DISPLAY();
   TestScene scene;
