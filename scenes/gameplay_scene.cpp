@@ -7,7 +7,10 @@
 #include "engine/camera/camera.h"
 #include "engine/render/renderer_model.h"
 #include "framework/relays/event_relays.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "gameflow/game_controller.h"
+#include "gameflow/level_feedback.h"
 #include "gameflow/level_data.h"
 #include "platform/virtual_input.h"
 #include "scenes/common.h"
@@ -27,7 +30,8 @@ namespace {
 constexpr const char* kControlsHelp =
     "Steer: A / D or the arrows, or drag on the left of the screen\n"
     "Throttle: W / S, or the slider on the right\n"
-    "Camera: C     Pause: Esc     Full screen: F11     Screenshot: F12";
+    "Fire the weapon pack: Space     Switch pack: F\n"
+    "Camera: C   Pause: Esc   Full screen: F11   Screenshot: F12";
 
 SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
                       const std::string& title, engine::Color titleColor) {
@@ -35,6 +39,43 @@ SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
   SceneObject* box = ui.panel(panel, "Box", Place::centre({0, 0}, {640, 420}));
   ui.label(box, "Title", title, Place::at({0.5f, 1}, {0, -60}, {600, 80}), 54, titleColor);
   return panel;
+}
+
+// The hit flash, the low-health warning, the defeat's reason, the end
+// sounds, the orders' time limit and the first level's controls help.
+void addLevelFeedback(engine::Engine& engine, UiKit& ui, SceneObject* canvas,
+                      SceneObject* gameplayPanel, SceneObject* descriptionPanel,
+                      SceneObject* descriptionBox, SceneObject* completePanel,
+                      SceneObject* failedPanel) {
+  auto* feedback = canvas->addComponent<LevelFeedback>();
+  auto* flash =
+      ui.fullPanel(canvas, "HitFlash", {0.9f, 0.05f, 0.05f, 0})->getComponent<engine::Image>();
+  flash->raycastTarget = false;
+  // Drawn over the game but under every panel.
+  flash->transform().setSiblingIndex(gameplayPanel->transform().siblingIndex() + 1);
+  feedback->hitFlash = flash;
+  engine::Text* low = ui.label(gameplayPanel, "LowHealth", "LOW HEALTH!",
+                               Place::at({0.5f, 1}, {0, -92}, {420, 44}), 34, palette::kBad);
+  low->object().setActive(false);
+  feedback->lowHealthText = low;
+
+  feedback->ordersNote = ui.label(descriptionBox, "Note", "", Place::centre({0, -45}, {660, 36}),
+                                  22, palette::kAccent);
+  SceneObject* help = ui.panel(descriptionPanel, "ControlsHelp", Place::centre({0, -252}, {720, 106}));
+  ui.label(help, "Text", kControlsHelp, Place::centre({0, 0}, {690, 96}), 18);
+  feedback->controlsHelp = help;
+
+  SceneObject* failedBox = &failedPanel->transform().child(0)->object();
+  feedback->defeatReason = ui.label(failedBox, "Reason", "", Place::centre({0, 70}, {600, 44}), 30);
+  feedback->completePanel = completePanel;
+  feedback->failedPanel = failedPanel;
+
+  SceneObject* sounds = engine.createObject("EndSounds");
+  for (const char* name : {"victory", "defeat"}) {
+    auto* source = engine.createObject(name, &sounds->transform())->addComponent<engine::AudioSource>();
+    source->clip = engine::AudioClip::make(name, 1.8f);
+    (std::string(name) == "victory" ? feedback->victorySound : feedback->defeatSound) = source;
+  }
 }
 
 }  // namespace
@@ -97,15 +138,15 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   ui.label(descriptionBox, "Title", "ORDERS", Place::at({0.5f, 1}, {0, -50}, {600, 60}), 46,
            palette::kAccent);
   level.levelDiscriptionText =
-      ui.label(descriptionBox, "Objective", "", Place::centre({0, 20}, {660, 140}), 30);
+      ui.label(descriptionBox, "Objective", "", Place::centre({0, 25}, {660, 100}), 30);
   engine::Button* ok = ui.button(descriptionBox, "OK", "SET SAIL",
                                  Place::at({0.5f, 0}, {0, 40}, {280, 80}), palette::kGood);
 
   SceneObject* pausePanel = endPanel(ui, canvas, "PausePanel", "PAUSED", palette::kAccent);
   SceneObject* pauseBox = &pausePanel->transform().child(0)->object();
-  ui.label(pauseBox, "Controls", kControlsHelp, Place::centre({0, 40}, {600, 120}), 20);
+  ui.label(pauseBox, "Controls", kControlsHelp, Place::centre({0, 22}, {600, 90}), 17);
   engine::Button* resume =
-      ui.button(pauseBox, "Resume", "RESUME", Place::centre({0, -60}, {260, 70}), palette::kGood);
+      ui.button(pauseBox, "Resume", "RESUME", Place::centre({0, -62}, {260, 64}), palette::kGood);
   engine::Button* pauseHome = ui.button(pauseBox, "Home", "MENU",
                                         Place::centre({-150, -150}, {240, 64}),
                                         palette::kButtonQuiet);
@@ -155,6 +196,8 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   game->levelFailedPanel = failedPanel;
   game->loadingPanel = loadingPanel;
   game->videoADHandler = addVideoPanel(ui, canvas);
+  addLevelFeedback(engine, ui, canvas, gameplayPanel, description, descriptionBox, completePanel,
+                   failedPanel);
 
   // --- the ships and the levels
   level.setStoreSelector(buildPlayerShips(engine, content));
