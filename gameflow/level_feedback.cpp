@@ -16,8 +16,8 @@ std::string LevelFeedback::DefeatReason(const DamageManagerPlayer* player) {
 
 std::string LevelFeedback::OrdersNote(int seconds) {
   seconds = std::max(seconds, 0);
-  return "Time limit " + gameflow::Padded(seconds / 60, 2) + " : " + gameflow::Padded(seconds % 60, 2) +
-         ". Your turrets aim and fire by themselves.";
+  return "Time limit " + gameflow::Padded(seconds / 60, 2) + " : " +
+         gameflow::Padded(seconds % 60, 2) + ". Your turrets aim and fire by themselves.";
 }
 
 DamageManagerPlayer* LevelFeedback::player() const {
@@ -60,8 +60,9 @@ void LevelFeedback::followHealth(const DamageManagerPlayer* ship) {
   // Stays active: a clear picture is not drawn, and the screen list stays quiet.
   if (engine::Image* image = hitFlash.get()) image->color.a = kFlashAlpha * flash_ / kFlashSeconds;
   if (engine::Text* warning = lowHealthText.get()) {
-    const bool low = ship && !ship->dead() && ship->maxHealth > 0 &&
-                     static_cast<float>(ship->HP) < kLowHealth * static_cast<float>(ship->maxHealth);
+    const bool low =
+        ship && !ship->dead() && ship->maxHealth > 0 &&
+        static_cast<float>(ship->HP) < kLowHealth * static_cast<float>(ship->maxHealth);
     blink_ = low ? blink_ + dt : 0;
     // Twice a second, so it catches the eye without hiding what is under it.
     warning->object().setActive(low && static_cast<int>(blink_ * 4) % 2 == 0);
