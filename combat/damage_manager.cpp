@@ -1,9 +1,8 @@
 #include "combat/damage_manager.h"
 
-#include "combat/health_bar.h"
-
 #include <algorithm>
 
+#include "combat/health_bar.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/contact.h"
 #include "engine/core/engine.h"

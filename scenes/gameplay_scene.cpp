@@ -4,14 +4,14 @@
 
 #include "camera_hud/camera_controller.h"
 #include "combat/ship_controller.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/render/renderer_model.h"
 #include "framework/relays/event_relays.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
 #include "gameflow/game_controller.h"
-#include "gameflow/level_feedback.h"
 #include "gameflow/level_data.h"
+#include "gameflow/level_feedback.h"
 #include "platform/virtual_input.h"
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
@@ -61,7 +61,8 @@ void addLevelFeedback(engine::Engine& engine, UiKit& ui, SceneObject* canvas,
 
   feedback->ordersNote = ui.label(descriptionBox, "Note", "", Place::centre({0, -45}, {660, 36}),
                                   22, palette::kAccent);
-  SceneObject* help = ui.panel(descriptionPanel, "ControlsHelp", Place::centre({0, -252}, {720, 106}));
+  SceneObject* help =
+      ui.panel(descriptionPanel, "ControlsHelp", Place::centre({0, -252}, {720, 106}));
   ui.label(help, "Text", kControlsHelp, Place::centre({0, 0}, {690, 96}), 18);
   feedback->controlsHelp = help;
 
@@ -72,7 +73,8 @@ void addLevelFeedback(engine::Engine& engine, UiKit& ui, SceneObject* canvas,
 
   SceneObject* sounds = engine.createObject("EndSounds");
   for (const char* name : {"victory", "defeat"}) {
-    auto* source = engine.createObject(name, &sounds->transform())->addComponent<engine::AudioSource>();
+    auto* source =
+        engine.createObject(name, &sounds->transform())->addComponent<engine::AudioSource>();
     source->clip = engine::AudioClip::make(name, 1.8f);
     (std::string(name) == "victory" ? feedback->victorySound : feedback->defeatSound) = source;
   }
@@ -107,12 +109,12 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   level.levelDiscriptionText2 =
       ui.label(gameplayPanel, "Kills", "", Place::at({0, 1}, {30, -75}, {420, 50}), 30,
                palette::kText, engine::TextAlignment::MiddleLeft);
-  engine::Button* pause = ui.button(gameplayPanel, "Pause", "II",
-                                    Place::at({1, 1}, {-30, -30}, {80, 80}), palette::kButtonQuiet,
-                                    34);
-  engine::Button* switchView = ui.button(gameplayPanel, "SwitchView", "VIEW",
-                                         Place::at({1, 1}, {-130, -30}, {110, 80}),
-                                         palette::kButtonQuiet, 24);
+  engine::Button* pause =
+      ui.button(gameplayPanel, "Pause", "II", Place::at({1, 1}, {-30, -30}, {80, 80}),
+                palette::kButtonQuiet, 34);
+  engine::Button* switchView =
+      ui.button(gameplayPanel, "SwitchView", "VIEW", Place::at({1, 1}, {-130, -30}, {110, 80}),
+                palette::kButtonQuiet, 24);
 
   SceneObject* shipControls = ui.fullPanel(gameplayPanel, "ShipControls", {0, 0, 0, 0});
   shipControls->getComponent<engine::Image>()->raycastTarget = false;
@@ -122,8 +124,9 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   stick->horizontalAxis = "Horizontal";
   stick->verticalAxis = "";
   stick->radius = 110;
-  engine::Image* throttleArea = ui.image(shipControls, "Throttle", "throttle",
-                                         Place::at({1, 0}, {-40, 40}, {110, 300}), {1, 1, 1, 0.25f});
+  engine::Image* throttleArea =
+      ui.image(shipControls, "Throttle", "throttle", Place::at({1, 0}, {-40, 40}, {110, 300}),
+               {1, 1, 1, 0.25f});
   auto* throttle = throttleArea->object().addComponent<platform::VirtualThrottle>();
   throttle->minValue = -0.5f;
   throttle->maxValue = 1;
@@ -147,28 +150,25 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   ui.label(pauseBox, "Controls", kControlsHelp, Place::centre({0, 22}, {600, 90}), 17);
   engine::Button* resume =
       ui.button(pauseBox, "Resume", "RESUME", Place::centre({0, -62}, {260, 64}), palette::kGood);
-  engine::Button* pauseHome = ui.button(pauseBox, "Home", "MENU",
-                                        Place::centre({-150, -150}, {240, 64}),
-                                        palette::kButtonQuiet);
-  engine::Button* pauseRestart = ui.button(pauseBox, "Restart", "RESTART",
-                                           Place::centre({150, -150}, {240, 64}),
-                                           palette::kButtonQuiet);
+  engine::Button* pauseHome = ui.button(
+      pauseBox, "Home", "MENU", Place::centre({-150, -150}, {240, 64}), palette::kButtonQuiet);
+  engine::Button* pauseRestart = ui.button(
+      pauseBox, "Restart", "RESTART", Place::centre({150, -150}, {240, 64}), palette::kButtonQuiet);
   pausePanel->setActive(false);
 
   SceneObject* completePanel =
       endPanel(ui, canvas, "LevelCompletePanel", "VICTORY", palette::kGood);
   SceneObject* completeBox = &completePanel->transform().child(0)->object();
   ui.label(completeBox, "RewardLabel", "Reward", Place::centre({0, 50}, {400, 40}), 28);
-  game->levelCompleteRewardtext = ui.label(completeBox, "Reward", "",
-                                           Place::centre({0, 0}, {400, 60}), 48, palette::kAccent);
+  game->levelCompleteRewardtext =
+      ui.label(completeBox, "Reward", "", Place::centre({0, 0}, {400, 60}), 48, palette::kAccent);
   engine::Button* next =
       ui.button(completeBox, "Next", "NEXT", Place::centre({0, -90}, {260, 70}), palette::kGood);
-  engine::Button* completeHome = ui.button(completeBox, "Home", "MENU",
-                                           Place::centre({-150, -170}, {240, 60}),
-                                           palette::kButtonQuiet);
-  engine::Button* completeRestart = ui.button(completeBox, "Restart", "RESTART",
-                                              Place::centre({150, -170}, {240, 60}),
-                                              palette::kButtonQuiet);
+  engine::Button* completeHome = ui.button(
+      completeBox, "Home", "MENU", Place::centre({-150, -170}, {240, 60}), palette::kButtonQuiet);
+  engine::Button* completeRestart =
+      ui.button(completeBox, "Restart", "RESTART", Place::centre({150, -170}, {240, 60}),
+                palette::kButtonQuiet);
   completePanel->addComponent<OnEnableOnDisable>()->onEnable.add(
       call(ads, &AdsListener::LevelComplete));
   completePanel->setActive(false);
@@ -177,9 +177,8 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   SceneObject* failedBox = &failedPanel->transform().child(0)->object();
   engine::Button* failedRestart = ui.button(failedBox, "Restart", "TRY AGAIN",
                                             Place::centre({0, -20}, {280, 76}), palette::kGood);
-  engine::Button* failedHome =
-      ui.button(failedBox, "Home", "MENU", Place::centre({0, -120}, {240, 64}),
-                palette::kButtonQuiet);
+  engine::Button* failedHome = ui.button(
+      failedBox, "Home", "MENU", Place::centre({0, -120}, {240, 64}), palette::kButtonQuiet);
   failedPanel->addComponent<OnEnableOnDisable>()->onEnable.add(
       call(ads, &AdsListener::LevelFailed));
   failedPanel->setActive(false);

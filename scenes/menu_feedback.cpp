@@ -55,8 +55,8 @@ void StoreView::onEnable() {
 void StoreView::onLateFrame() {
   Orvik::StoreManager* shop = store.get();
   if (!shop || shop->StoreElements.empty()) return;
-  const int32_t index = std::clamp<int32_t>(shop->Index, 0,
-                                            static_cast<int32_t>(shop->StoreElements.size()) - 1);
+  const int32_t index =
+      std::clamp<int32_t>(shop->Index, 0, static_cast<int32_t>(shop->StoreElements.size()) - 1);
   engine::KeyValueStore& saved = engine().store();
   const bool owned = saved.getInt(keys::PlayerLock(index)) == 1;
   const bool selected = owned && saved.getInt(keys::kSelectedPlayer) == index;

@@ -133,7 +133,8 @@ Samples phrase(const float* notes, int n, float step, float ring) {
       float u = t - step * static_cast<float>(k);
       if (u < 0) continue;
       float decay = std::exp(-u * (k == n - 1 ? 2.5f : 6.0f));
-      v += (std::sin(kTwoPi * notes[k] * u) + 0.4f * std::sin(kTwoPi * notes[k] * 0.5f * u)) * decay;
+      v +=
+          (std::sin(kTwoPi * notes[k] * u) + 0.4f * std::sin(kTwoPi * notes[k] * 0.5f * u)) * decay;
     }
     s[i] = v;
   }
@@ -206,7 +207,7 @@ std::string lower(std::string_view text) {
 }  // namespace
 
 const std::vector<std::string>& soundNames() {
-  static const std::vector<std::string> names = {"click", "music", "engine", "shot", "explosion",
+  static const std::vector<std::string> names = {"click", "music", "engine",  "shot",  "explosion",
                                                  "hit",   "chime", "victory", "defeat"};
   return names;
 }
@@ -222,7 +223,7 @@ std::string soundFor(std::string_view clipName) {
   // Earlier words win: "ExplosionShot" is an explosion.
   static const Family families[] = {
       {"explo", "explosion"}, {"blast", "explosion"},   {"boom", "explosion"},
-      {"victory", "victory"}, {"defeat", "defeat"},   {"lose", "defeat"},
+      {"victory", "victory"}, {"defeat", "defeat"},     {"lose", "defeat"},
       {"death", "explosion"}, {"destroy", "explosion"}, {"click", "click"},
       {"button", "click"},    {"tap", "click"},         {"music", "music"},
       {"theme", "music"},     {"soundtrack", "music"},  {"engine", "engine"},
