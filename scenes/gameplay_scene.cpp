@@ -16,6 +16,7 @@
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_content.h"
+#include "scenes/menu_feedback.h"
 #include "scenes/throttle_input.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
@@ -98,6 +99,7 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   auto* analytics = controllers->addComponent<AnalyticsListener>();
   auto* game = controllers->addComponent<GameController>();
   controllers->addComponent<ThrottleInput>();
+  controllers->addComponent<FocusWhileFrozen>();
   LevelController& level = game->levelController;
   level.playerCam = cameraController;
 

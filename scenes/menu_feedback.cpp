@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/ui/ui_focus.h"
 #include "framework/saved_keys.h"
 #include "menus/store_manager.h"
 
@@ -86,5 +87,11 @@ void LevelUnlockNotice::onFrame() {
   if (unlocked > seen_ && toast) toast->Show("Level " + std::to_string(unlocked) + " unlocked!");
   seen_ = unlocked;
 }
+
+void FocusWhileFrozen::onFrame() {
+  engine::uiFocus(engine()).setEnabled(engine().time().timeScale() == 0);
+}
+
+void FocusWhileFrozen::onDisable() { engine::uiFocus(engine()).setEnabled(true); }
 
 }  // namespace scenes

@@ -105,4 +105,12 @@ class LevelUnlockNotice : public engine::Component {
   int32_t seen_ = 0;
 };
 
+// Play steers with the arrows, so the keyboard focus moves only while the
+// game stands still (a panel is up).
+class FocusWhileFrozen : public engine::Component {
+ protected:
+  void onFrame() override;
+  void onDisable() override;
+};
+
 }  // namespace scenes
