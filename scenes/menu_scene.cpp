@@ -1,16 +1,20 @@
 // The menu scene: main menu, settings, level selection, store, quit dialog,
 // daily reward.
 
+#include "camera_hud/small_ui.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/scrollbar.h"
+#include "framework/relays/event_relays.h"
 #include "gameflow/level_selection.h"
 #include "menus/menu_manager.h"
 #include "menus/store_manager.h"
+#include "platform/ads/ad_components.h"
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/daily_reward_new.h"
+#include "services/icon_ads.h"
 #include "services/watch_video_ad_handler.h"
 
 namespace scenes {
@@ -26,8 +30,8 @@ engine::Image* statBar(UiKit& ui, SceneObject* parent, const std::string& name, 
            engine::TextAlignment::MiddleLeft);
   ui.image(parent, name + "Back", "bar", Place::at({0, 1}, {170, y}, {300, 22}),
            {0.1f, 0.1f, 0.15f, 1});
-  engine::Image* fill = ui.image(parent, name + "Bar", "bar", Place::at({0, 1}, {170, y}, {300, 22}),
-                                 palette::kAccent);
+  engine::Image* fill = ui.image(parent, name + "Bar", "bar",
+                                 Place::at({0, 1}, {170, y}, {300, 22}), palette::kAccent);
   fill->fillMethod = engine::FillMethod::Horizontal;
   fill->setFillAmount(0);
   return fill;
@@ -57,6 +61,125 @@ SceneObject* shipModel(engine::Engine& engine, SceneObject* display, const std::
   return model;
 }
 
+// --- the level selection's row: the ten buttons in one row wider than the
+// screen, scrolled by the scrollbar under it (0 shows level 1, 1 level 10).
+
+constexpr float kLevelSpacing = 190, kLevelButton = 150, kRowMargin = 60;
+constexpr float kRowWidth = kLevelSpacing * (LevelSelection::kLastLevel - 1) + kLevelButton;
+constexpr float kRowShown = 1280 - 2 * kRowMargin;
+
+void layOutLevelRow(engine::Engine& engine, UiKit& ui, SceneObject* levelPanel,
+                    LevelSelection& selection, engine::Scrollbar& scroll) {
+  SceneObject* row = engine.createObject("LevelRow", &levelPanel->transform());
+  row->setLayer(5);
+  auto* rowRect = row->addComponent<engine::UiRect>();
+  rowRect->anchorMin = rowRect->anchorMax = rowRect->pivot = {0, 0.5f};
+  rowRect->anchoredPosition = {kRowMargin, 10};
+  rowRect->size = {kRowWidth, kLevelButton + 20};
+  for (size_t i = 0; i < selection.LevelsButtons.size(); ++i) {
+    Level* level = selection.LevelsButtons[i].get();
+    if (!level) continue;
+    level->transform().setParent(&row->transform(), false);
+    auto* rect = level->object().getComponent<engine::UiRect>();
+    rect->anchorMin = rect->anchorMax = {0, 0.5f};
+    rect->pivot = {0.5f, 0.5f};
+    rect->anchoredPosition = {kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i), 0};
+    rect->size = {kLevelButton, kLevelButton};
+  }
+
+  // The scrollbar's own track takes the pointer, so it can be dragged.
+  SceneObject* bar = &scroll.object();
+  bar->setLayer(5);
+  auto* barRect = bar->addComponent<engine::UiRect>();
+  barRect->anchorMin = barRect->anchorMax = barRect->pivot = {0.5f, 0};
+  barRect->anchoredPosition = {0, 160};
+  barRect->size = {720, 26};
+  auto* track = bar->addComponent<engine::Image>();
+  track->sprite = "bar";
+  track->color = {0.08f, 0.12f, 0.2f, 0.9f};
+  scroll.direction = engine::ScrollDirection::LeftToRight;
+  scroll.setSize(kRowShown / kRowWidth);
+  scroll.onValueChanged().add([rowRef = engine::Ref<engine::UiRect>(rowRect)](float value) {
+    if (engine::UiRect* r = rowRef.get())
+      r->anchoredPosition.x = kRowMargin - value * (kRowWidth - kRowShown);
+  });
+  ui.label(levelPanel, "ScrollHint", "drag to see every level",
+           Place::at({0.5f, 0}, {0, 190}, {720, 30}), 18, {1, 1, 1, 0.6f});
+}
+
+// --- small behaviours of the menu: links in rich text, a hold-to-see card,
+// a cycling picture.
+
+void addMenuUiBehaviours(engine::Engine& engine, UiKit& ui, SceneObject* menuPanel,
+                         SceneObject* storePanel, MenuManager& menu) {
+  engine::Text* links = ui.label(
+      menuPanel, "Links",
+      "<color=#9fd8ff><link=\"privacy\">Privacy policy</link></color>   <color=#ffd24d>|</color>   "
+      "<color=#9fd8ff><link=\"developer\">More from the shipyard</link></color>",
+      Place::at({0.5f, 1}, {0, -222}, {760, 40}), 22);
+  auto* href = links->object().addComponent<HrefManager>();
+  href->hyperLinkDetails = {{"privacy", menu.privacyPolicyUrl},
+                            {"developer", menu.developerPageUrl}};
+
+  // In the store, "i" shows how the stat bars read while it is held.
+  engine::Button* info =
+      ui.button(storePanel, "HoldForInfo", "i", Place::at({0, 1}, {530, -20}, {60, 60}),
+                palette::kButtonQuiet, 30);
+  SceneObject* card = ui.panel(&info->object(), "InfoCard",
+                               Place{{0, 0}, {0, -10}, {460, 120}, {0, 1}}, palette::kBackdrop);
+  card->getComponent<engine::Image>()->raycastTarget = false;
+  ui.label(card, "Text",
+           "Longer bars are better: more hit points and armour\n"
+           "keep you afloat, speed and turning win the chase.",
+           Place::centre({0, 0}, {440, 100}), 20);
+  info->object().addComponent<ButtonPress>()->setObj(card);
+
+  // The ensign over the title changes at a tap.
+  engine::Button* ensign = ui.button(menuPanel, "Ensign", "",
+                                     Place::at({0, 1}, {30, -30}, {80, 80}), palette::kButtonQuiet);
+  engine::Image* flag = ui.image(&ensign->object(), "Flag", "star", Place::centre({0, 0}, {54, 54}),
+                                 palette::kAccent);
+  flag->raycastTarget = false;
+  auto* cycle = ensign->object().addComponent<SwitchImage>();
+  cycle->baseImage = flag;
+  cycle->spritesOptions = {"star", "heart", "coin", "crosshair"};
+  onClick(ensign, call(cycle, &SwitchImage::Switch));
+  (void)engine;
+}
+
+// --- ad placements of the menu: the icon ad on the main menu, the native ad
+// in the store, a rectangle banner beside the settings and the second banner
+// channel under the level selection.
+
+void addMenuAdPlacements(engine::Engine& engine, SceneObject* controllers, SceneObject* menuPanel,
+                         SceneObject* settingPanel, SceneObject* levelPanel,
+                         SceneObject* storePanel, Orvik::StoreManager& store) {
+  auto* icons = controllers->addComponent<IconAdManager>();
+  SceneObject* menuIcon = engine.createObject("MenuIconAd", &menuPanel->transform());
+  auto* menuElement = menuIcon->addComponent<platform::IconAdElement>();
+  menuElement->placementIndex = 0;
+  auto* iconHandler = menuPanel->addComponent<IconAdHandler>();
+  iconHandler->adIconScript = menuElement;
+  iconHandler->isMenu = true;
+
+  SceneObject* native = engine.createObject("StoreNativeAd", &storePanel->transform());
+  auto* nativeElement = native->addComponent<platform::IconAdElement>();
+  nativeElement->placementIndex = 0;
+  nativeElement->native = true;
+  storePanel->addComponent<HandleNativeAd>()->iconAd = nativeElement;
+  store.iconAdHandler = nativeElement;
+  icons->objs = {menuIcon, native};
+
+  constexpr int kRectTopLeft = 2, kBottomBanner = 1;
+  settingPanel->addComponent<RectangularBanner>()->sceneIndex = kRectTopLeft;
+  settingPanel->addComponent<RectBanner>();
+
+  auto* smart = levelPanel->addComponent<SmartBannerScript>();
+  auto* relay = levelPanel->addComponent<OnEnableOnDisable>();
+  relay->onEnable.add(call(smart, &SmartBannerScript::ShowSmartBanner, kBottomBanner));
+  relay->onDisable.add(call(smart, &SmartBannerScript::HiddSmartBanner));
+}
+
 }  // namespace
 
 void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content) {
@@ -75,29 +198,28 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   // --- main menu
   SceneObject* menuPanel = ui.fullPanel(canvas, "MenuPanel", {0, 0, 0, 0});
-  SceneObject* banner = ui.panel(menuPanel, "TitleBanner", Place::at({0.5f, 1}, {0, -60}, {760, 150}),
-                                 palette::kBackdrop);
+  SceneObject* banner = ui.panel(menuPanel, "TitleBanner",
+                                 Place::at({0.5f, 1}, {0, -60}, {760, 150}), palette::kBackdrop);
   ui.label(banner, "Title", "BROADSIDE", Place::centre({0, 0}, {740, 130}), 84, palette::kAccent);
-  engine::Button* play =
-      ui.button(menuPanel, "Play", "PLAY", Place::at({0.5f, 0}, {0, 250}, {320, 90}),
-                palette::kButton, 36);
+  engine::Button* play = ui.button(menuPanel, "Play", "PLAY",
+                                   Place::at({0.5f, 0}, {0, 250}, {320, 90}), palette::kButton, 36);
   engine::Button* storeButton =
       ui.button(menuPanel, "Store", "STORE", Place::at({0.5f, 0}, {0, 150}, {280, 70}));
-  engine::Button* settings = ui.button(menuPanel, "Settings", "SETTINGS",
-                                       Place::at({0, 0}, {30, 30}, {220, 64}),
-                                       palette::kButtonQuiet, 22);
-  engine::Button* share = ui.button(menuPanel, "Privacy", "PRIVACY",
-                                    Place::at({0, 0}, {270, 30}, {200, 64}),
-                                    palette::kButtonQuiet, 22);
-  engine::Button* moreGames = ui.button(menuPanel, "MoreGames", "MORE GAMES",
-                                        Place::at({1, 0}, {-30, 30}, {240, 64}),
-                                        palette::kButtonQuiet, 22);
-  engine::Button* exitButton = ui.button(menuPanel, "Exit", "EXIT",
-                                        Place::at({1, 1}, {-30, -30}, {160, 60}),
-                                        palette::kButtonQuiet, 22);
-  engine::Button* rateUs = ui.button(menuPanel, "RateUs", "RATE US",
-                                     Place::at({1, 0}, {-290, 30}, {200, 64}),
-                                     palette::kButtonQuiet, 22);
+  engine::Button* settings =
+      ui.button(menuPanel, "Settings", "SETTINGS", Place::at({0, 0}, {30, 30}, {220, 64}),
+                palette::kButtonQuiet, 22);
+  engine::Button* share =
+      ui.button(menuPanel, "Privacy", "PRIVACY", Place::at({0, 0}, {270, 30}, {200, 64}),
+                palette::kButtonQuiet, 22);
+  engine::Button* moreGames =
+      ui.button(menuPanel, "MoreGames", "MORE GAMES", Place::at({1, 0}, {-30, 30}, {240, 64}),
+                palette::kButtonQuiet, 22);
+  engine::Button* exitButton =
+      ui.button(menuPanel, "Exit", "EXIT", Place::at({1, 1}, {-30, -30}, {160, 60}),
+                palette::kButtonQuiet, 22);
+  engine::Button* rateUs =
+      ui.button(menuPanel, "RateUs", "RATE US", Place::at({1, 0}, {-290, 30}, {200, 64}),
+                palette::kButtonQuiet, 22);
 
   // --- settings
   SceneObject* settingPanel = ui.fullPanel(canvas, "SettingPanel");
@@ -106,16 +228,15 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
            palette::kAccent);
   ui.label(settingBox, "MusicLabel", "Music", Place::centre({-110, 40}, {200, 50}), 30);
   ui.label(settingBox, "SoundLabel", "Sound", Place::centre({-110, -40}, {200, 50}), 30);
-  engine::Button* musicSwitch = ui.button(settingBox, "MusicSwitch", "",
-                                          Place::centre({110, 40}, {120, 60}), engine::Color::white());
-  engine::Button* soundSwitch = ui.button(settingBox, "SoundSwitch", "",
-                                          Place::centre({110, -40}, {120, 60}), engine::Color::white());
+  engine::Button* musicSwitch = ui.button(
+      settingBox, "MusicSwitch", "", Place::centre({110, 40}, {120, 60}), engine::Color::white());
+  engine::Button* soundSwitch = ui.button(
+      settingBox, "SoundSwitch", "", Place::centre({110, -40}, {120, 60}), engine::Color::white());
   menu->Musicbtn = musicSwitch->object().getComponent<engine::Image>();
   menu->Soundbtn = soundSwitch->object().getComponent<engine::Image>();
   menu->MusicSoundOnOff = {"music-on", "music-off", "sound-on", "sound-off"};
-  engine::Button* settingBack = ui.button(settingBox, "Back", "BACK",
-                                          Place::at({0.5f, 0}, {0, 30}, {200, 64}),
-                                          palette::kButtonQuiet);
+  engine::Button* settingBack = ui.button(
+      settingBox, "Back", "BACK", Place::at({0.5f, 0}, {0, 30}, {200, 64}), palette::kButtonQuiet);
 
   // --- level selection
   SceneObject* levelPanel = ui.fullPanel(canvas, "LevelSelectionPanel");
@@ -124,27 +245,25 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   auto* selection = levelPanel->addComponent<LevelSelection>();
   for (int i = 1; i <= LevelSelection::kLastLevel; ++i) {
     int row = (i - 1) / 5, column = (i - 1) % 5;
-    engine::Button* button = ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
-                                       Place::centre({-360.0f + column * 180, 110.0f - row * 170},
-                                                     {140, 140}),
-                                       engine::Color::white(), 48);
+    engine::Button* button =
+        ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
+                  Place::centre({-360.0f + column * 180, 110.0f - row * 170}, {140, 140}),
+                  engine::Color::white(), 48);
     engine::Image* padlock = ui.image(&button->object(), "Lock", "lock",
                                       Place::at({1, 0}, {-8, 8}, {48, 48}), palette::kTextDark);
     auto* level = button->object().addComponent<Level>();
-    level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(), "level-selected",
-                 "level");
+    level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(),
+                 "level-selected", "level");
     selection->LevelsButtons.emplace_back(level);
     onClick(button, call(selection, &LevelSelection::OnClickLevel, i));
   }
-  auto* scroll = engine.createObject("Scrollbar", &levelPanel->transform())
-                     ->addComponent<engine::Scrollbar>();
+  auto* scroll =
+      engine.createObject("Scrollbar", &levelPanel->transform())->addComponent<engine::Scrollbar>();
   selection->scrollbar = scroll;
-  engine::Button* levelPlay = ui.button(levelPanel, "Play", "PLAY",
-                                        Place::at({1, 0}, {-40, 40}, {260, 84}), palette::kGood,
-                                        34);
-  engine::Button* levelBack = ui.button(levelPanel, "Back", "BACK",
-                                        Place::at({0, 0}, {40, 40}, {200, 70}),
-                                        palette::kButtonQuiet);
+  engine::Button* levelPlay = ui.button(
+      levelPanel, "Play", "PLAY", Place::at({1, 0}, {-40, 40}, {260, 84}), palette::kGood, 34);
+  engine::Button* levelBack = ui.button(
+      levelPanel, "Back", "BACK", Place::at({0, 0}, {40, 40}, {200, 70}), palette::kButtonQuiet);
 
   // --- store
   SceneObject* storePanel = ui.fullPanel(canvas, "StorePanel", {0, 0, 0, 0});
@@ -154,28 +273,26 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
                               34, palette::kAccent, engine::TextAlignment::MiddleRight);
   store->_NameText = ui.label(storeInfo, "Name", "", Place::at({0.5f, 1}, {0, -40}, {460, 50}), 36,
                               palette::kAccent);
-  store->_PriceText = ui.label(storeInfo, "Price", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}),
-                               28);
+  store->_PriceText =
+      ui.label(storeInfo, "Price", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}), 28);
   store->hpBar = statBar(ui, storeInfo, "HP", -140);
   store->armorBar = statBar(ui, storeInfo, "Armour", -185);
   store->speedBar = statBar(ui, storeInfo, "Speed", -230);
   store->turnBar = statBar(ui, storeInfo, "Turning", -275);
-  store->LockImage = ui.image(storePanel, "Lock", "lock", Place::centre({0, 40}, {90, 90}),
-                              {1, 1, 1, 0.9f});
-  engine::Button* previous = ui.button(storePanel, "Previous", "<",
-                                       Place::centre({-420, -60}, {90, 90}), palette::kButtonQuiet,
-                                       48);
+  store->LockImage =
+      ui.image(storePanel, "Lock", "lock", Place::centre({0, 40}, {90, 90}), {1, 1, 1, 0.9f});
+  engine::Button* previous = ui.button(
+      storePanel, "Previous", "<", Place::centre({-420, -60}, {90, 90}), palette::kButtonQuiet, 48);
   engine::Button* next = ui.button(storePanel, "Next", ">", Place::centre({420, -60}, {90, 90}),
                                    palette::kButtonQuiet, 48);
-  engine::Button* buy = ui.button(storePanel, "Buy", "BUY", Place::at({0.5f, 0}, {0, 40}, {300, 84}),
-                                  palette::kGood, 32);
+  engine::Button* buy = ui.button(storePanel, "Buy", "BUY",
+                                  Place::at({0.5f, 0}, {0, 40}, {300, 84}), palette::kGood, 32);
   store->btnBuyText = buy->object().transform().child(0)->object().getComponent<engine::Text>();
-  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "FREE COINS",
-                                        Place::at({1, 0}, {-30, 40}, {240, 70}), palette::kButton,
-                                        24);
-  engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
-                                        Place::at({0, 0}, {30, 40}, {200, 70}),
-                                        palette::kButtonQuiet);
+  engine::Button* freeCoins =
+      ui.button(storePanel, "FreeCoins", "FREE COINS", Place::at({1, 0}, {-30, 40}, {240, 70}),
+                palette::kButton, 24);
+  engine::Button* storeBack = ui.button(
+      storePanel, "Back", "BACK", Place::at({0, 0}, {30, 40}, {200, 70}), palette::kButtonQuiet);
   SceneObject* dialogue = ui.panel(storePanel, "Dialogue", Place::centre({0, 160}, {560, 90}),
                                    {0.02f, 0.05f, 0.1f, 0.95f});
   ui.label(dialogue, "Text", "", Place::centre({0, 0}, {540, 80}), 30, palette::kAccent);
@@ -184,8 +301,10 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   SceneObject* display = engine.createObject("StoreElements");
   display->transform().setPosition({0, 0, 0});
-  const engine::Color hullColors[] = {{0.45f, 0.48f, 0.52f, 1}, {0.3f, 0.36f, 0.3f, 1},
-                                      {0.5f, 0.42f, 0.32f, 1}, {0.26f, 0.3f, 0.42f, 1},
+  const engine::Color hullColors[] = {{0.45f, 0.48f, 0.52f, 1},
+                                      {0.3f, 0.36f, 0.3f, 1},
+                                      {0.5f, 0.42f, 0.32f, 1},
+                                      {0.26f, 0.3f, 0.42f, 1},
                                       {0.55f, 0.55f, 0.58f, 1}};
   for (size_t i = 0; i < content.ships.size(); ++i) {
     const auto& ship = content.ships[i];
@@ -213,9 +332,8 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   ui.label(rewardBox, "Title", "DAILY REWARD", Place::at({0.5f, 1}, {0, -50}, {560, 60}), 44,
            palette::kAccent);
   ui.label(rewardBox, "Amount", "+100 cash", Place::centre({0, 10}, {560, 60}), 36);
-  engine::Button* claim =
-      ui.button(rewardBox, "Claim", "CLAIM", Place::at({0.5f, 0}, {0, 40}, {260, 80}),
-                palette::kGood);
+  engine::Button* claim = ui.button(rewardBox, "Claim", "CLAIM",
+                                    Place::at({0.5f, 0}, {0, 40}, {260, 80}), palette::kGood);
   rewardPanel->setActive(false);
   auto* daily = controllers->addComponent<DailyRewardNew>();
   daily->DailyRewardPanel = rewardPanel;
@@ -233,6 +351,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   menu->StorePanel = storePanel;
   menu->SettingPanel = settingPanel;
   menu->StoreElements = display;
+  layOutLevelRow(engine, ui, levelPanel, *selection, *scroll);
+  addMenuUiBehaviours(engine, ui, menuPanel, storePanel, *menu);
+  addMenuAdPlacements(engine, controllers, menuPanel, settingPanel, levelPanel, storePanel, *store);
 
   // --- wiring
   onClick(play, call(menu, &MenuManager::OnclickPlay),
