@@ -68,10 +68,6 @@ MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPane
   auto* view = picture->addComponent<engine::TargetImage>();
   view->texture = kMiniMapTexture;
   view->round = true;
-  engine::Image* frame = ui.image(root, "MapFrame", "ring",
-                                  Place::centre({0, 0}, {kMiniMapSide + 8, kMiniMapSide + 8}),
-                                  {0.85f, 0.9f, 0.95f, 0.9f});
-  frame->raycastTarget = false;
   SceneObject* icons = engine.createObject("MapIcons", &root->transform());
   icons->setLayer(5);
   auto* iconsRect = icons->addComponent<engine::UiRect>();
@@ -86,7 +82,7 @@ MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPane
     const char* sprite;
     engine::Color color;
     float size;
-  } kinds[] = {{"PlayerIcon", "arrow-up", {0.55f, 0.8f, 1, 1}, kMiniMapIcon + 4},
+  } kinds[] = {{"PlayerIcon", "arrow-up", {0.55f, 0.8f, 1, 0.75f}, kMiniMapIcon - 6},
                {"EnemyIcon", "enemy-dot", {0.95f, 0.25f, 0.2f, 1}, kMiniMapIcon},
                {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4}};
   std::vector<engine::Ref<engine::UiRect>> pointers;
@@ -108,8 +104,9 @@ MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPane
   map->MapPanel = iconsRect;
   map->m_Canvas = picture->getComponent<engine::UiRect>();
   map->pointers = std::move(pointers);
-  // About 150 units of sea each way from the ship.
-  map->Hieght = 260;
+  // About 65 units of sea each way from the ship: near vessels show as
+  // themselves, farther ones as icons on the rim.
+  map->Hieght = 110;
   map->setBoundaryRadius(kMiniMapSide * 0.5f - kMiniMapIcon * 0.5f);
   return map;
 }

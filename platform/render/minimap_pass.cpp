@@ -25,7 +25,8 @@ void main() {
 }
 )";
 
-// A round picture fades out over one pixel at its edge.
+// A round picture fades out over one pixel at its edge, inside a thin light
+// rim that frames it.
 constexpr const char* kPictureFs = R"(
 uniform sampler2D uPicture;
 uniform vec4 uColor;
@@ -39,7 +40,9 @@ void main() {
     vec2 p = (vUv * 2.0 - 1.0) * uHalf;
     float r = min(uHalf.x, uHalf.y);
     vec2 q = p * (r / uHalf);
-    c.a *= clamp(r - length(q) + 0.5, 0.0, 1.0);
+    float inside = r - length(q);
+    float rim = clamp(3.5 - inside, 0.0, 1.0);
+    c = vec4(mix(c.rgb, vec3(0.86, 0.91, 0.96), rim), c.a * clamp(inside + 0.5, 0.0, 1.0));
   }
   if (c.a <= 0.0) discard;
   outColor = c;
@@ -150,7 +153,10 @@ void TargetPass::drawTargets(const engine::Engine& engine, SceneRenderer& scene,
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
     view.cameras = {viewOf(*camera)};
     // A map wants the sea under it clear, not lost in the horizon's haze.
+    // and lit a little brighter than the view from the bridge.
     view.look.fogStart = view.look.fogEnd = camera->farClipPlane * 10;
+    const engine::Color a = mainLook.ambientColor;
+    view.look.ambientColor = {a.r * 1.5f, a.g * 1.5f, a.b * 1.5f, a.a};
     scene.draw(view, target->width, target->height);
     view.look = mainLook;
     target->drawn = true;
