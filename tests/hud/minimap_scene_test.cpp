@@ -82,6 +82,12 @@ TEST_F(MiniMapInGamePlay, EveryVesselOfTheLevelHasAnIconAndFarOnesSitOnTheRim) {
   ASSERT_TRUE(own->pointer);
   EXPECT_EQ(own->pointer->anchoredPosition, Vector2::zero());
 
+  // One enemy sails close by; the others of level 1 are beyond the map's view.
+  std::vector<DamageManagerEnemy*> all = engine.findObjectsOfType<DamageManagerEnemy>();
+  ASSERT_FALSE(all.empty());
+  all.front()->transform().setPosition(ship->transform().position() + Vector3{15, 0, 25});
+  frames(2);
+
   const float radius = map()->boundarySetting().radius;
   const Vector2 centre = map()->boundarySetting().center;
   ASSERT_GT(radius, 0);
@@ -109,7 +115,6 @@ TEST_F(MiniMapInGamePlay, EveryVesselOfTheLevelHasAnIconAndFarOnesSitOnTheRim) {
       ++inside;
     }
   }
-  // Level 1 has enemies both near the start and far beyond the map's view.
   EXPECT_GE(enemies, 3);
   EXPECT_GE(onRim, 1);
   EXPECT_GE(inside, 1);
