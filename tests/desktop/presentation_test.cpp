@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "platform/desktop/input_mapper.h"
 #include "platform/render/font.h"
+#include "platform/desktop/input_mapper.h"
+#include "platform/sound/sounds.h"
 #include "platform/render/sprites.h"
 #include "platform/render/ui_painter.h"
-#include "platform/sound/sounds.h"
 
 namespace {
 
