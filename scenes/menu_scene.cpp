@@ -151,18 +151,39 @@ void addMenuUiBehaviours(engine::Engine& engine, UiKit& ui, SceneObject* menuPan
 // in the store, a rectangle banner beside the settings and the second banner
 // channel under the level selection.
 
+// Panels are built active and the menu's first frame picks the one to show;
+// a panel's ads wait for that, so nothing is asked of the SDK for panels the
+// player never saw.
+class AdsOnceShown : public engine::Component {
+ public:
+  engine::Ref<SceneObject> ads;
+
+ protected:
+  void onFirstFrame() override {
+    if (ads) ads->setActive(true);
+  }
+};
+
+// The panel's holder of ad components, off until the panel is first shown.
+SceneObject* adsOf(engine::Engine& engine, SceneObject* panel) {
+  SceneObject* holder = engine.createObject("Ads", &panel->transform());
+  holder->setActive(false);
+  panel->addComponent<AdsOnceShown>()->ads = holder;
+  return holder;
+}
+
 void addMenuAdPlacements(engine::Engine& engine, SceneObject* controllers, SceneObject* menuPanel,
                          SceneObject* settingPanel, SceneObject* levelPanel,
                          SceneObject* storePanel, Orvik::StoreManager& store) {
   auto* icons = controllers->addComponent<IconAdManager>();
-  SceneObject* menuIcon = engine.createObject("MenuIconAd", &menuPanel->transform());
+  SceneObject* menuIcon = adsOf(engine, menuPanel);
   auto* menuElement = menuIcon->addComponent<platform::IconAdElement>();
   menuElement->placementIndex = 0;
   auto* iconHandler = menuPanel->addComponent<IconAdHandler>();
   iconHandler->adIconScript = menuElement;
   iconHandler->isMenu = true;
 
-  SceneObject* native = engine.createObject("StoreNativeAd", &storePanel->transform());
+  SceneObject* native = adsOf(engine, storePanel);
   auto* nativeElement = native->addComponent<platform::IconAdElement>();
   nativeElement->placementIndex = 0;
   nativeElement->native = true;
@@ -171,11 +192,13 @@ void addMenuAdPlacements(engine::Engine& engine, SceneObject* controllers, Scene
   icons->objs = {menuIcon, native};
 
   constexpr int kRectTopLeft = 2, kBottomBanner = 1;
-  settingPanel->addComponent<RectangularBanner>()->sceneIndex = kRectTopLeft;
-  settingPanel->addComponent<RectBanner>();
+  SceneObject* settingAds = adsOf(engine, settingPanel);
+  settingAds->addComponent<RectangularBanner>()->sceneIndex = kRectTopLeft;
+  settingAds->addComponent<RectBanner>();
 
-  auto* smart = levelPanel->addComponent<SmartBannerScript>();
-  auto* relay = levelPanel->addComponent<OnEnableOnDisable>();
+  SceneObject* levelAds = adsOf(engine, levelPanel);
+  auto* smart = levelAds->addComponent<SmartBannerScript>();
+  auto* relay = levelAds->addComponent<OnEnableOnDisable>();
   relay->onEnable.add(call(smart, &SmartBannerScript::ShowSmartBanner, kBottomBanner));
   relay->onDisable.add(call(smart, &SmartBannerScript::HiddSmartBanner));
 }

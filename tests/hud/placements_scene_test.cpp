@@ -78,6 +78,9 @@ TEST_F(PlacementsInScenes, TheMenuShowsItsIconTheStoreItsNativeAdAndPanelsTheirB
   EXPECT_TRUE(elementShown(AdKind::Icon, 0));
   EXPECT_FALSE(elementShown(AdKind::Native, 0));
   EXPECT_TRUE(banners().empty());
+  // Panels the player has not seen asked for nothing.
+  EXPECT_TRUE(AdMediation::instance().calls(platform::AdCallKind::ShowBanner).empty());
+  EXPECT_TRUE(AdMediation::instance().calls(platform::AdCallKind::ShowNative).empty());
   ASSERT_NE(IconAdManager::instance.get(), nullptr);
   EXPECT_EQ(IconAdManager::instance->objs.size(), 2u);
 
