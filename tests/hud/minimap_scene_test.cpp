@@ -86,7 +86,12 @@ TEST_F(MiniMapInGamePlay, EveryVesselOfTheLevelHasAnIconAndFarOnesSitOnTheRim) {
   std::vector<DamageManagerEnemy*> all = engine.findObjectsOfType<DamageManagerEnemy>();
   ASSERT_FALSE(all.empty());
   all.front()->transform().setPosition(ship->transform().position() + Vector3{15, 0, 25});
+  // Turned away from north, so the map turns too.
+  ship->transform().setEulerAngles({0, 70, 0});
   frames(2);
+  // Looking straight down with the ship's heading at the top of the picture.
+  EXPECT_NEAR(map()->transform().forward().y, -1, 1e-4);
+  EXPECT_NEAR(Vector3::distance(map()->transform().up(), ship->transform().forward()), 0, 1e-3);
 
   const float radius = map()->boundarySetting().radius;
   const Vector2 centre = map()->boundarySetting().center;
@@ -107,8 +112,16 @@ TEST_F(MiniMapInGamePlay, EveryVesselOfTheLevelHasAnIconAndFarOnesSitOnTheRim) {
     // Seen from the map's height, half its view spans half the picture.
     const float halfView = map()->Hieght * std::tan(30 * engine::math::kDeg2Rad);
     const float onPicture = ground * (map()->m_Canvas->size.x * 0.5f) / halfView;
+    // Heading up: the enemy's bearing from the bow is the icon's angle from
+    // the top of the map, clockwise.
+    const float yaw = ship->transform().eulerAngles().y * engine::math::kDeg2Rad;
+    const float bearing = std::atan2(offset.x, offset.z) - yaw;
+    const Vector2 icon = marker->pointer->anchoredPosition - centre;
+    const float iconAngle = std::atan2(icon.x, icon.y);
+    const float turn = std::remainder(iconAngle - bearing, 2 * engine::math::kPi);
     if (onPicture > radius * 1.1f) {
       EXPECT_NEAR(d, radius, 1e-2) << enemy->object().name() << " at " << ground;
+      EXPECT_NEAR(turn, 0, 0.05) << enemy->object().name();
       ++onRim;
     } else if (onPicture < radius * 0.9f) {
       EXPECT_NEAR(d, onPicture, 2) << enemy->object().name() << " at " << ground;
@@ -140,11 +153,17 @@ TEST_F(MiniMapInGamePlay, ASunkEnemyLosesItsIconAtOnce) {
 
 TEST_F(MiniMapInGamePlay, MovingPropsOfEveryLevelCarryMarkers) {
   // Props on paths may be in any level; each carries a marker, active or not.
+  engine.store().setInt("CurrentLevel", 1);
   load(scenes::kGamePlayScene);
+  int props = 0;
   for (engine::SceneObject* object : engine.allObjects()) {
     if (!object->getComponent<WaypointRider>()) continue;
-    EXPECT_NE(object->getComponent<MiniMapComponent>(), nullptr) << object->name();
+    ++props;
+    auto* marker = object->getComponent<MiniMapComponent>();
+    ASSERT_NE(marker, nullptr) << object->name();
+    EXPECT_FALSE(marker->isPlayer);
   }
+  if (props == 0) GTEST_SKIP() << "no level has props on paths";
 }
 
 }  // namespace
