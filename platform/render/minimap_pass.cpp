@@ -144,6 +144,9 @@ void TargetPass::drawTargets(const engine::Engine& engine, SceneRenderer& scene,
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
+  // A scissor meant for the window would cut the target's picture.
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
 
   std::vector<ViewCamera> mainCameras = std::move(view.cameras);
   const Look mainLook = view.look;
@@ -164,12 +167,14 @@ void TargetPass::drawTargets(const engine::Engine& engine, SceneRenderer& scene,
   view.cameras = std::move(mainCameras);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
-void TargetPass::drawPictures(const std::vector<TargetPicture>& pictures, int width, int height) {
+void TargetPass::drawPictures(const std::vector<TargetPicture>& pictures, int width, int height,
+                              int x, int y) {
   Impl& m = *impl_;
   if (pictures.empty() || width <= 0 || height <= 0) return;
-  glViewport(0, 0, width, height);
+  glViewport(x, y, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

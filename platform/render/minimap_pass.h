@@ -49,8 +49,10 @@ class TargetPass {
   // reusing the frame's collected `view` (its camera list is swapped for the
   // target's and put back). Restores the framebuffer and viewport it found.
   void drawTargets(const engine::Engine& engine, SceneRenderer& scene, WorldView& view);
-  // Draws the pictures into the current framebuffer of `width` × `height`.
-  void drawPictures(const std::vector<TargetPicture>& pictures, int width, int height);
+  // Draws the pictures into the current framebuffer's `width` × `height`
+  // pixels from (`x`, `y`), where the UI is drawn.
+  void drawPictures(const std::vector<TargetPicture>& pictures, int width, int height, int x = 0,
+                    int y = 0);
 
   // Whether a texture of that name has been drawn (tests).
   bool hasTarget(const std::string& name) const;
