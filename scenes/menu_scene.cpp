@@ -68,23 +68,21 @@ constexpr float kLevelSpacing = 190, kLevelButton = 150, kRowMargin = 60;
 constexpr float kRowWidth = kLevelSpacing * (LevelSelection::kLastLevel - 1) + kLevelButton;
 constexpr float kRowShown = 1280 - 2 * kRowMargin;
 
-void layOutLevelRow(engine::Engine& engine, UiKit& ui, SceneObject* levelPanel,
-                    LevelSelection& selection, engine::Scrollbar& scroll) {
-  SceneObject* row = engine.createObject("LevelRow", &levelPanel->transform());
-  row->setLayer(5);
-  auto* rowRect = row->addComponent<engine::UiRect>();
-  rowRect->anchorMin = rowRect->anchorMax = rowRect->pivot = {0, 0.5f};
-  rowRect->anchoredPosition = {kRowMargin, 10};
-  rowRect->size = {kRowWidth, kLevelButton + 20};
+void layOutLevelRow(UiKit& ui, SceneObject* levelPanel, LevelSelection& selection,
+                    engine::Scrollbar& scroll) {
+  // The buttons stay where they are in the hierarchy (scripts find them by
+  // path); each one slides with the scroll value.
+  std::vector<engine::Ref<engine::UiRect>> row;
   for (size_t i = 0; i < selection.LevelsButtons.size(); ++i) {
     Level* level = selection.LevelsButtons[i].get();
     if (!level) continue;
-    level->transform().setParent(&row->transform(), false);
     auto* rect = level->object().getComponent<engine::UiRect>();
     rect->anchorMin = rect->anchorMax = {0, 0.5f};
     rect->pivot = {0.5f, 0.5f};
-    rect->anchoredPosition = {kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i), 0};
+    rect->anchoredPosition = {
+        kRowMargin + kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i), 10};
     rect->size = {kLevelButton, kLevelButton};
+    row.emplace_back(rect);
   }
 
   // The scrollbar's own track takes the pointer, so it can be dragged.
@@ -99,9 +97,12 @@ void layOutLevelRow(engine::Engine& engine, UiKit& ui, SceneObject* levelPanel,
   track->color = {0.08f, 0.12f, 0.2f, 0.9f};
   scroll.direction = engine::ScrollDirection::LeftToRight;
   scroll.setSize(kRowShown / kRowWidth);
-  scroll.onValueChanged().add([rowRef = engine::Ref<engine::UiRect>(rowRect)](float value) {
-    if (engine::UiRect* r = rowRef.get())
-      r->anchoredPosition.x = kRowMargin - value * (kRowWidth - kRowShown);
+  scroll.onValueChanged().add([row](float value) {
+    const float shift = value * (kRowWidth - kRowShown);
+    for (size_t i = 0; i < row.size(); ++i)
+      if (engine::UiRect* r = row[i].get())
+        r->anchoredPosition.x =
+            kRowMargin + kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i) - shift;
   });
   ui.label(levelPanel, "ScrollHint", "drag to see every level",
            Place::at({0.5f, 0}, {0, 190}, {720, 30}), 18, {1, 1, 1, 0.6f});
@@ -379,7 +380,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   menu->StorePanel = storePanel;
   menu->SettingPanel = settingPanel;
   menu->StoreElements = display;
-  layOutLevelRow(engine, ui, levelPanel, *selection, *scroll);
+  layOutLevelRow(ui, levelPanel, *selection, *scroll);
   addMenuUiBehaviours(engine, ui, menuPanel, storePanel, *menu);
   addMenuAdPlacements(engine, controllers, menuPanel, settingPanel, levelPanel, storePanel, *store);
 

@@ -220,7 +220,7 @@ TEST(GameWindow, TheMenusShowTheirAdsColouredLinksAScrollbarToDragAndTheLoadingP
   auto handle = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
   EXPECT_GT(countPixels(levels, 290, 540, 340, 554, handle), 300);
   EXPECT_EQ(countPixels(levels, 940, 540, 990, 554, handle), 0);
-  const float level1Before = game.engine.find("Canvas/LevelSelectionPanel/LevelRow/Level1")
+  const float level1Before = game.engine.find("Canvas/LevelSelectionPanel/Level1")
                                  ->getComponent<engine::UiRect>()
                                  ->screenRect({1280, 720})
                                  .min.x;
@@ -237,12 +237,12 @@ TEST(GameWindow, TheMenusShowTheirAdsColouredLinksAScrollbarToDragAndTheLoadingP
   game.save(scrolled, "levels-scrolled.png");
   EXPECT_GT(countPixels(scrolled, 940, 540, 990, 554, handle), 300);
   EXPECT_EQ(countPixels(scrolled, 290, 540, 340, 554, handle), 0);
-  engine::UiRect* level10 = game.engine.find("Canvas/LevelSelectionPanel/LevelRow/Level10")
-                                ->getComponent<engine::UiRect>();
+  engine::UiRect* level10 =
+      game.engine.find("Canvas/LevelSelectionPanel/Level10")->getComponent<engine::UiRect>();
   const engine::Rect shown = level10->screenRect({1280, 720});
   EXPECT_GT(shown.min.x, 0);
   EXPECT_LT(shown.max().x, 1280);
-  EXPECT_LT(game.engine.find("Canvas/LevelSelectionPanel/LevelRow/Level1")
+  EXPECT_LT(game.engine.find("Canvas/LevelSelectionPanel/Level1")
                 ->getComponent<engine::UiRect>()
                 ->screenRect({1280, 720})
                 .min.x,

@@ -10,6 +10,7 @@
 #include "engine/app/application.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/ui_rect.h"
@@ -210,6 +211,38 @@ TEST_F(PlacementsInScenes, TheMenusLinksOpenTheirAddressesAndTheStoreHoldsAnInfo
   EXPECT_TRUE(card->activeSelf());
   release();
   EXPECT_FALSE(card->activeSelf());
+}
+
+TEST_F(PlacementsInScenes, TheLevelRowScrollsWithItsScrollbarAndKeepsItsButtonsPaths) {
+  load(scenes::kMenuScene);
+  hideDailyReward();
+  MenuManager::Instance()->ShowLevelSelection();
+  frames(2);
+  auto* bar = engine.findObjectOfType<engine::Scrollbar>();
+  ASSERT_NE(bar, nullptr);
+  const engine::Vector2 screen = engine::uiEvents(engine).screenSize();
+  auto rectOf = [&](int level) {
+    engine::SceneObject* button = find("Canvas/LevelSelectionPanel/Level" + std::to_string(level));
+    EXPECT_NE(button, nullptr) << level;
+    return button ? button->getComponent<engine::UiRect>()->screenRect(screen) : engine::Rect{};
+  };
+  // The scroll step after the refresh shows level 1 (the only one unlocked).
+  seconds(0.2);
+  EXPECT_FLOAT_EQ(bar->value(), 0);
+  EXPECT_GT(rectOf(1).min.x, 0);
+  EXPECT_GT(rectOf(10).min.x, screen.x);
+  bar->setValue(1);
+  EXPECT_LT(rectOf(10).max().x, screen.x);
+  EXPECT_LT(rectOf(1).max().x, 0);
+  // A tap on the track moves the handle there, as a drag does.
+  const engine::Rect track = find("Canvas/LevelSelectionPanel/Scrollbar")
+                                 ->getComponent<engine::UiRect>()
+                                 ->screenRect(screen);
+  engine::input(engine).pressPointer(track.min + engine::Vector2{2, track.size.y * 0.5f});
+  frames(1);
+  engine::input(engine).releasePointer(engine::input(engine).pointerPosition());
+  frames(1);
+  EXPECT_FLOAT_EQ(bar->value(), 0);
 }
 
 }  // namespace
