@@ -27,6 +27,7 @@
 #include "platform/render/ui_painter.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/render/world_view.h"
+#include "platform/render/minimap_pass.h"
 #include "platform/sound/openal_device.h"
 
 namespace desktop {
@@ -88,6 +89,7 @@ struct Frontend::Impl {
   Font font;
   SceneRenderer scene;
   RenderTarget scaled;
+  TargetPass targets;
   UiRenderer ui;
   UiPainter painter;
   UiBatch batch, lastBatch;
@@ -161,7 +163,7 @@ bool Frontend::open() {
   SDL_GL_SetSwapInterval(options_.vsync && !options_.screenshot ? 1 : 0);
 
   impl_->font.load(kFontFile, screenshotFolder());
-  if (!impl_->scene.init() || !impl_->ui.init(impl_->font)) return false;
+  if (!impl_->scene.init() || !impl_->ui.init(impl_->font) || !impl_->targets.init()) return false;
 
   // Made before the first frame: systems cannot be added while the engine
   // walks them.
@@ -456,8 +458,9 @@ void Frontend::render() {
   const bool bars = w < static_cast<int>(drawable.x) || h < static_cast<int>(drawable.y);
   engine::Camera* camera = engine::Camera::main();
   if (camera) engine::Camera::setCurrent(camera);
-  const WorldView view = collectWorld(engine_);
+  WorldView view = collectWorld(engine_);
   if (camera) engine::Camera::setCurrent(nullptr);
+  const std::vector<TargetPicture> pictures = collectTargetPictures(engine_, px);
 
   std::swap(impl_->batch, impl_->lastBatch);
   impl_->batch.clear();
@@ -482,7 +485,7 @@ void Frontend::render() {
   const bool hidden = worldHidden(impl_->batch, w, h);
   stillFrame_ = !redrawNeeded_ && !captureRequested_ && sameArea &&
                 sameVertices(impl_->batch, impl_->lastBatch) &&
-                (hidden || worldStill(view, impl_->lastCamera));
+                (hidden || (pictures.empty() && worldStill(view, impl_->lastCamera)));
   impl_->lastViewport = vp;
   if (!view.cameras.empty()) impl_->lastCamera = view.cameras.front();
   redrawNeeded_ = false;
@@ -500,20 +503,25 @@ void Frontend::render() {
   const float share = std::clamp(impl_->scene.quality().resolutionScale, 0.25f, 1.0f);
   const int sw = std::max(1, static_cast<int>(std::lround(w * share))),
             sh = std::max(1, static_cast<int>(std::lround(h * share)));
+  if (!hidden) {
+    if (camera) engine::Camera::setCurrent(camera);
+    impl_->targets.drawTargets(engine_, impl_->scene, view);
+    if (camera) engine::Camera::setCurrent(nullptr);
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vp.x, vp.y, w, h);
   if (hidden) {
     // The UI covers it all: the 3D view would be drawn for nothing.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, w, h);
   } else if (share < 1 && impl_->scaled.bind(sw, sh)) {
+    glDisable(GL_SCISSOR_TEST);
     impl_->scene.draw(view, sw, sh);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, w, h);
     impl_->scaled.blitTo(vp.x, vp.y, w, h);
   } else {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, w, h);
     impl_->scene.draw(view, w, h, vp.x, vp.y);
   }
+  // Camera pictures in the UI (the minimap) lie under the rest of the UI.
+  if (!hidden) impl_->targets.drawPictures(pictures, w, h, vp.x, vp.y);
   impl_->ui.draw(impl_->batch, w, h, vp.x, vp.y);
   glDisable(GL_SCISSOR_TEST);
   ++framesDrawn_;

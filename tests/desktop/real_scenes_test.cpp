@@ -67,7 +67,8 @@ bool overlap(const Rect& a, const Rect& b) {
 }
 
 // The texts (by their ink) and buttons the player sees, minus those under an
-// opaque panel drawn later; returns "a / b" for each pair that overlaps.
+// opaque panel drawn later; returns "a / b" for each pair that overlaps where
+// both can be seen.
 std::vector<std::string> overlaps(const engine::Engine& engine, const desktop::Font& font,
                                   engine::Vector2 screen) {
   const auto items = engine.system<engine::UiEvents>()->drawList();
@@ -112,7 +113,16 @@ std::vector<std::string> overlaps(const engine::Engine& engine, const desktop::F
       const Box& x = boxes[a].second;
       const Box& y = boxes[b].second;
       if (hidden(boxes[b].first, y.rect) || related(x.owner, y.owner)) continue;
-      if (overlap(x.rect, y.rect)) found.push_back(x.name + "  /  " + y.name);
+      if (!overlap(x.rect, y.rect)) continue;
+      // An opaque panel drawn over the earlier one where they meet (a note's
+      // own box over a title) leaves nothing of it to clash with.
+      const size_t earlier = std::min(boxes[a].first, boxes[b].first);
+      const Rect meet{
+          {std::max(x.rect.min.x, y.rect.min.x), std::max(x.rect.min.y, y.rect.min.y)},
+          {std::min(x.rect.max().x, y.rect.max().x) - std::max(x.rect.min.x, y.rect.min.x),
+           std::min(x.rect.max().y, y.rect.max().y) - std::max(x.rect.min.y, y.rect.min.y)}};
+      if (hidden(earlier, meet)) continue;
+      found.push_back(x.name + "  /  " + y.name);
     }
   }
   return found;
