@@ -14,6 +14,7 @@
 #include "scenes/game_scenes.h"
 #include "scenes/level_content.h"
 #include "scenes/throttle_input.h"
+#include "scenes/weapon_buttons.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/watch_video_ad_handler.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kControlsHelp =
     "Steer: A / D or the arrows, or drag on the left of the screen\n"
     "Throttle: W / S, or the slider on the right\n"
+    "Fire the weapon pack: Space or FIRE     Next pack: F or the pack button\n"
     "Camera: C     Pause: Esc     Full screen: F11     Screenshot: F12";
 
 SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
@@ -158,7 +160,10 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
 
   // --- the ships and the levels
   level.setStoreSelector(buildPlayerShips(engine, content));
-  level.setLevels(buildLevels(engine, content));
+  std::vector<engine::Ref<MultiTask>> levels = buildLevels(engine, content);
+  level.setCheckPoints(buildCheckPointCourses(engine, content, levels));
+  level.setLevels(std::move(levels));
+  buildWeaponButtons(ui, gameplayPanel, game);
 
   // --- wiring
   onClick(pause, call(game, &GameController::OnClickPause), call(ads, &AdsListener::Pause));
