@@ -2,10 +2,13 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
+
 #include "combat/ship_controller.h"
 #include "combat/templates.h"
 #include "gameflow/game_controller.h"
 #include "engine/camera/camera.h"
+#include "engine/math/scalar.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer_model.h"
 
@@ -64,7 +67,7 @@ engine::MeshRenderer* look(SceneObject& o, engine::MeshKind kind, engine::Vector
 }
 
 // The marker of the next checkpoint: a beacon buoy under a tall column of
-// light, seen from afar, on a ring that shows how close to pass.
+// light, seen from afar, in a ring of small buoys that shows how close to pass.
 SceneObject* checkPointMarker(engine::Engine& engine, SceneObject& course) {
   SceneObject* marker = engine.createObject(kCheckPointTrigger, &course.transform());
   marker->setLayer(combat::kCheckpointLayer);
@@ -72,11 +75,15 @@ SceneObject* checkPointMarker(engine::Engine& engine, SceneObject& course) {
   trigger->setRadius(kCheckPointRadius);
   trigger->setIsTrigger(true);
   const engine::Color green{0.3f, 1, 0.45f, 1};
-  look(*marker, engine::MeshKind::Buoy, {2.5f, 4, 2.5f}, green);
-  look(*marker, engine::MeshKind::Cylinder, {1, 60, 1}, {0.45f, 1, 0.55f, 0.55f}, {0, 30, 0},
+  look(*marker, engine::MeshKind::Buoy, {4, 6, 4}, green);
+  look(*marker, engine::MeshKind::Cylinder, {2.5f, 50, 2.5f}, {0.45f, 1, 0.55f, 1}, {0, 25, 0},
        true);
-  look(*marker, engine::MeshKind::Cylinder, {2 * kCheckPointRadius, 0.2f, 2 * kCheckPointRadius},
-       {0.3f, 1, 0.45f, 0.25f}, {0, 0.3f, 0}, true);
+  // Small buoys round the edge show how close to pass.
+  for (int i = 0; i < 8; ++i) {
+    const float a = engine::math::kPi * static_cast<float>(i) / 4;
+    look(*marker, engine::MeshKind::Buoy, {1.2f, 2, 1.2f}, {0.95f, 0.95f, 0.9f, 1},
+         {kCheckPointRadius * std::cos(a), 0, kCheckPointRadius * std::sin(a)});
+  }
   marker->setActive(false);
   return marker;
 }
