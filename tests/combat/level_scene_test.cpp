@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "camera_hud/small_ui.h"
@@ -235,6 +237,77 @@ TEST(WeaponPacksInTheScene, TheRailGunHitsAlongItsRayAndTheArcCannonChains) {
   fireOnce();
   EXPECT_LT(hpOf(enemy), hp);
   EXPECT_FALSE(s.e.findObjectsOfType<ChainDamage>().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Props and riding enemies vanish at the end of their path: an enemy that
+// got away could not be sunk any more, so every ride outlasts its level, the
+// revive and a hurried (alarmed) pace.
+TEST(LevelProps, EveryRideOutlastsItsLevelAndTheRevive) {
+  const combat::EnemyContent& content = combat::enemyContent();
+  const auto levels = gameflow::loadContent(gameflow::defaultContentDirectory()).levels;
+  for (size_t i = 0; i < content.levels.size(); ++i) {
+    const combat::LevelEnemies& level = content.levels[i];
+    if (level.path.empty()) continue;
+    float lap = 0;
+    for (size_t k = 0; k < level.path.size(); ++k)
+      lap += Vector3::distance(level.path[k], level.path[(k + 1) % level.path.size()]);
+    const float length = lap * static_cast<float>(level.laps) -
+                         Vector3::distance(level.path.back(), level.path.front());
+    for (const combat::EnemyPlacement& e : level.enemies) {
+      if (e.speed <= 0) continue;
+      const float hurried = std::min(e.speed * EnemyAlert().speedUp, EnemyAlert().maxSpeed);
+      EXPECT_GT(length / hurried, static_cast<float>(levels[i].timeLimit) + 60)
+          << "level " << i + 1;
+    }
+  }
+}
+
+TEST(LevelProps, ASunkRiderStopsRiding) {
+  GamePlayScene s(4, 0);
+  silenceTurrets(s);
+  SceneObject* tanker = enemyNamed(s, "OilTankers 1");
+  ASSERT_NE(tanker, nullptr);
+  tanker->sendMessage("ApplyDamage", 100000);
+  s.frames(1);
+  EXPECT_FALSE(tanker->getComponent<WaypointRider>()->enabled());
+  EXPECT_FALSE(tanker->getComponent<EnemyAlert>()->alarmLight->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelProps, AFaultyPathOrPropNamesTheField) {
+  std::ifstream in(gameflow::defaultContentDirectory() / "enemies.json");
+  const std::string shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  struct Case {
+    std::string from, to, message;
+  };
+  const Case cases[] = {
+      {R"("kind": "patrol")", R"("kind": "ferry")",
+       "content/enemies.json: levels[1].props[0].kind must be \"wreck\", \"barge\" or \"patrol\""},
+      {R"("laps": 6,)", R"("laps": 0,)",
+       "content/enemies.json: levels[1].laps must be a number from 1 to 100"},
+      {R"("yaw": 90, "speed": 5})", R"("yaw": 90, "speed": 50})",
+       "content/enemies.json: levels[1].enemies[1].speed must be a number from 0 to 9"},
+      {R"("sight": 80)", R"("sight": "far")",
+       "content/enemies.json: kinds.Crusier.sight must be a number"},
+  };
+  for (const Case& c : cases) {
+    std::string text = shipped;
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    try {
+      combat::parseEnemies(text, "content/enemies.json");
+      ADD_FAILURE() << "accepted " << c.to;
+    } catch (const gameflow::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
 }
 
 }  // namespace
