@@ -83,7 +83,8 @@ void EnemyAlert::Alarm() {
   if (EnemySight* eyes = sight.get()) eyes->PlayerSighted();
   if (AutomaticWeapons* guns = weapons.get()) guns->AutoTarget = true;
   if (engine::SceneObject* light = alarmLight.get()) light->setActive(true);
-  if (WaypointRider* ride = rider.get()) ride->movementSpeed = std::min(ride->movementSpeed * speedUp, maxSpeed);
+  if (WaypointRider* ride = rider.get())
+    ride->movementSpeed = std::min(ride->movementSpeed * speedUp, maxSpeed);
 }
 
 void EnemyAlert::onPhysicsStep() {
@@ -96,8 +97,8 @@ void EnemyAlert::onPhysicsStep() {
   if (to.sqrMagnitude() < 1) return;
   const Vector3 euler = transform().eulerAngles();
   const float wanted = std::atan2(to.x, to.z) * engine::math::kRad2Deg;
-  const float yaw = engine::math::moveTowardsAngle(euler.y, wanted,
-                                                   turnRate * engine().time().deltaTime());
+  const float yaw =
+      engine::math::moveTowardsAngle(euler.y, wanted, turnRate * engine().time().deltaTime());
   transform().setEulerAngles({euler.x, yaw, euler.z});
 }
 

@@ -125,7 +125,8 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
       placement.type = enemyType(e.member("type"));
       placement.position = e.member("position").vector3(-kFar, kFar);
       placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
-      if (e.has("speed")) placement.speed = static_cast<float>(e.member("speed").number(0, kMaxRide));
+      if (e.has("speed"))
+        placement.speed = static_cast<float>(e.member("speed").number(0, kMaxRide));
       level.enemies.push_back(placement);
     }
     if (level.enemies.empty()) l.member("enemies").fail("must hold at least one enemy");
@@ -150,7 +151,8 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
       }
     }
     for (const EnemyPlacement& e : level.enemies)
-      if (e.speed > 0 && level.path.empty()) l.member("enemies").fail("ride a path the level lacks");
+      if (e.speed > 0 && level.path.empty())
+        l.member("enemies").fail("ride a path the level lacks");
     content.levels.push_back(std::move(level));
   }
   return content;
@@ -481,8 +483,8 @@ void buildPackTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& hold
   knock->Sounds = {clip("rail_impact", 0.5f)};
   t.railImpact = impact;
   t.railShot = rayTemplate(e, holder, "RailShot", 240, 80, 0.7f, {0.45f, 0.95f, 1, 1}, impact);
-  t.arcLink = rayTemplate(e, holder, "ArcLink", 150, 30, 0.45f, {0.75f, 0.5f, 1, 1},
-                          t.hitSpark.get());
+  t.arcLink =
+      rayTemplate(e, holder, "ArcLink", 150, 30, 0.45f, {0.75f, 0.5f, 1, 1}, t.hitSpark.get());
 
   SceneObject* arc = templateObject(e, "ArcSource", holder);
   arc->setLayer(kProjectileLayer);
@@ -514,16 +516,16 @@ void buildPropTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& hold
   mesh(*barge, MeshKind::ShipHull, {6, 2, 20}, {0.32f, 0.26f, 0.2f, 1}, {0, 0.2f, 0});
   const Color crates[] = {{0.7f, 0.3f, 0.2f, 1}, {0.25f, 0.45f, 0.6f, 1}, {0.75f, 0.6f, 0.2f, 1}};
   for (int i = 0; i < 3; ++i)
-    mesh(*child(e, "Crates" + std::to_string(i), *barge, {0, 2, -5.0f + 5.0f * i}),
-         MeshKind::Box, {4, 2, 4}, crates[i]);
+    mesh(*child(e, "Crates" + std::to_string(i), *barge, {0, 2, -5.0f + 5.0f * i}), MeshKind::Box,
+         {4, 2, 4}, crates[i]);
   t.props["barge"] = barge;
 
   SceneObject* patrol = templateObject(e, "PatrolBoat", holder);
   mesh(*patrol, MeshKind::ShipHull, {3, 2, 9}, {0.5f, 0.52f, 0.5f, 1}, {0, 0.3f, 0});
   mesh(*child(e, "Mast", *patrol, {0, 1.5f, -1}), MeshKind::Mast, {0.3f, 5, 0.3f},
        {0.3f, 0.3f, 0.32f, 1});
-  auto* lamp = mesh(*child(e, "Lamp", *patrol, {0, 6.5f, -1}), MeshKind::Sphere,
-                    {0.6f, 0.6f, 0.6f}, {1, 0.9f, 0.5f, 1});
+  auto* lamp = mesh(*child(e, "Lamp", *patrol, {0, 6.5f, -1}), MeshKind::Sphere, {0.6f, 0.6f, 0.6f},
+                    {1, 0.9f, 0.5f, 1});
   lamp->unlit = true;
   t.props["patrol"] = patrol;
 }
@@ -769,20 +771,62 @@ std::vector<PackLauncher> packLaunchers(const CombatTemplates& t, std::string_vi
   const float bow = hull.z / 2;
   const float beam = hull.x / 2 - 0.6f;
   if (pack == "torpedoes")
-    return {{{beam, 0.6f, bow - 1}, t.torpedo.get(), 1.0f, 2, 5, 0.5f, "torpedo_launch",
-             MeshKind::Cylinder, {0.7f, 0.7f, 0.7f}},
-            {{-beam, 0.6f, bow - 1}, t.torpedo.get(), 1.0f, 2, 5, 0.5f, "torpedo_launch",
-             MeshKind::Cylinder, {0.7f, 0.7f, 0.7f}}};
+    return {{{beam, 0.6f, bow - 1},
+             t.torpedo.get(),
+             1.0f,
+             2,
+             5,
+             0.5f,
+             "torpedo_launch",
+             MeshKind::Cylinder,
+             {0.7f, 0.7f, 0.7f}},
+            {{-beam, 0.6f, bow - 1},
+             t.torpedo.get(),
+             1.0f,
+             2,
+             5,
+             0.5f,
+             "torpedo_launch",
+             MeshKind::Cylinder,
+             {0.7f, 0.7f, 0.7f}}};
   if (pack == "rockets")
-    return {{{beam - 0.4f, 3, 1}, t.rocket.get(), 0.3f, 4, 4, 3, "rocket_launch", MeshKind::Box,
+    return {{{beam - 0.4f, 3, 1},
+             t.rocket.get(),
+             0.3f,
+             4,
+             4,
+             3,
+             "rocket_launch",
+             MeshKind::Box,
              {1, 0.8f, 1.6f}},
-            {{-beam + 0.4f, 3, 1}, t.rocket.get(), 0.3f, 4, 4, 3, "rocket_launch", MeshKind::Box,
+            {{-beam + 0.4f, 3, 1},
+             t.rocket.get(),
+             0.3f,
+             4,
+             4,
+             3,
+             "rocket_launch",
+             MeshKind::Box,
              {1, 0.8f, 1.6f}}};
   if (pack == "railgun")
-    return {{{0, 2.5f, bow + 0.5f}, t.railShot.get(), 0.7f, 3, 4, 0.2f, "railgun",
-             MeshKind::Barrel, {0.45f, 0.45f, 4}}};
+    return {{{0, 2.5f, bow + 0.5f},
+             t.railShot.get(),
+             0.7f,
+             3,
+             4,
+             0.2f,
+             "railgun",
+             MeshKind::Barrel,
+             {0.45f, 0.45f, 4}}};
   if (pack == "tesla")
-    return {{{0, 3.5f, bow - 2}, t.arcSource.get(), 0.6f, 4, 5, 0, "tesla_cannon", MeshKind::Sphere,
+    return {{{0, 3.5f, bow - 2},
+             t.arcSource.get(),
+             0.6f,
+             4,
+             5,
+             0,
+             "tesla_cannon",
+             MeshKind::Sphere,
              {1.2f, 1.2f, 1.2f}}};
   return {};
 }

@@ -65,9 +65,9 @@ void LevelController::DoUpdate() {
   if (TimerText && Timer)
     TimerText->text = Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
   if (levelDiscriptionText2 && currentCourse)
-    levelDiscriptionText2->text =
-        "CHECKPOINTS " + gameflow::Padded(currentCourse->currentCheckPointIndex(), 2) + " / " +
-        gameflow::Padded(currentCourse->LastCheckPoint(), 2);
+    levelDiscriptionText2->text = "CHECKPOINTS " +
+                                  gameflow::Padded(currentCourse->currentCheckPointIndex(), 2) +
+                                  " / " + gameflow::Padded(currentCourse->LastCheckPoint(), 2);
   else if (levelDiscriptionText2)
     if (MultiTask* objective = currnetLevel.get())
       levelDiscriptionText2->text = "KILLED ENEMY " +

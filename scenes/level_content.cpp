@@ -6,11 +6,11 @@
 
 #include "combat/ship_controller.h"
 #include "combat/templates.h"
-#include "gameflow/game_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer_model.h"
+#include "gameflow/game_controller.h"
 
 namespace scenes {
 
@@ -113,9 +113,9 @@ std::vector<engine::Ref<CheckPoints>> buildCheckPointCourses(
           engine.createObject(fmt::format("CheckPoint{}", k + 1), &course->transform());
       point->transform().setPosition(level.checkpoints[k]);
       // Facing the next one, so the marker's ring and the course line up.
-      const engine::Vector3 next =
-          k + 1 < level.checkpoints.size() ? level.checkpoints[k + 1] - level.checkpoints[k]
-          : k > 0                          ? level.checkpoints[k] - level.checkpoints[k - 1]
+      const engine::Vector3 next = k + 1 < level.checkpoints.size()
+                                       ? level.checkpoints[k + 1] - level.checkpoints[k]
+                                   : k > 0 ? level.checkpoints[k] - level.checkpoints[k - 1]
                                            : engine::Vector3{0, 0, 1};
       point->transform().setRotation(engine::Quaternion::lookRotation(next));
       checkPoints->checkPoints.emplace_back(&point->transform());

@@ -67,9 +67,9 @@ void WeaponPackHud::onFrame() {
       most += l->AmmoMax;
       reloading = reloading || l->Reloading;
     }
-  text->text = name + (reloading && rounds == 0 ? "  RELOADING"
-                                                : "  " + std::to_string(rounds) + "/" +
-                                                      std::to_string(most));
+  text->text = name + (reloading && rounds == 0
+                           ? "  RELOADING"
+                           : "  " + std::to_string(rounds) + "/" + std::to_string(most));
 }
 
 // ---------------------------------------------------------------- the buttons
@@ -82,8 +82,8 @@ void buildWeaponButtons(UiKit& ui, SceneObject* panel, GameController* game) {
                                    Place::at({1, 0}, {-180, 40}, {150, 150}), palette::kBad, 34);
   fire->object().addComponent<HoldButtonInput>()->buttonName = GunHanddle::kFireButton;
   // A bright rim while the button is held.
-  engine::Image* rim = ui.image(&fire->object(), "Held", "panel",
-                                Place::centre({0, 0}, {166, 166}), {1, 0.85f, 0.3f, 0.45f});
+  engine::Image* rim = ui.image(&fire->object(), "Held", "panel", Place::centre({0, 0}, {166, 166}),
+                                {1, 0.85f, 0.3f, 0.45f});
   rim->raycastTarget = false;
   fire->object().addComponent<ButtonPress>()->setObj(&rim->object());
 
@@ -91,8 +91,8 @@ void buildWeaponButtons(UiKit& ui, SceneObject* panel, GameController* game) {
       ui.button(controls, "SwitchWeapon", "", Place::at({1, 0}, {-180, 205}, {260, 60}),
                 palette::kButtonQuiet, 20);
   next->object().addComponent<HoldButtonInput>()->buttonName = GunHanddle::kSwitchButton;
-  engine::Text* packText = ui.label(&next->object(), "Label", "", Place::centre({0, 0}, {250, 56}),
-                                    20, palette::kText);
+  engine::Text* packText =
+      ui.label(&next->object(), "Label", "", Place::centre({0, 0}, {250, 56}), 20, palette::kText);
 
   auto* hud = panel->addComponent<WeaponPackHud>();
   hud->game = game;

@@ -16,8 +16,8 @@
 #include "combat/templates.h"
 #include "combat/weapon_pack_controller.h"
 #include "engine/render/renderer_model.h"
-#include "engine/ui/ui_events.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_events.h"
 #include "gameplay_scene_fixture.h"
 #include "scenes/weapon_buttons.h"
 
@@ -48,8 +48,7 @@ TEST(LevelProps, TheConvoyOfLevelFourSailsItsPathWithHiddenMarkers) {
   SceneObject* path = s.e.find(WaypointRider::kPathName);
   ASSERT_NE(path, nullptr);
   const combat::LevelEnemies& level = combat::enemyContent().levels[3];
-  ASSERT_EQ(path->transform().childCount(),
-            static_cast<int>(level.path.size()) * level.laps);
+  ASSERT_EQ(path->transform().childCount(), static_cast<int>(level.path.size()) * level.laps);
   auto* manager = path->getComponent<WaypointManager>();
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->Waypoints.size(), static_cast<size_t>(path->transform().childCount()));

@@ -46,8 +46,8 @@ TEST_P(CheckpointLevel, SailingThroughTheMarkersInOrderWinsTheLevel) {
   ASSERT_NE(course, nullptr);
   EXPECT_EQ(course->LastCheckPoint(), static_cast<int>(level.checkpoints.size()));
   EXPECT_EQ(orders(s), level.objective);
-  const std::string total = (level.checkpoints.size() < 10 ? "0" : "") +
-                            std::to_string(level.checkpoints.size());
+  const std::string total =
+      (level.checkpoints.size() < 10 ? "0" : "") + std::to_string(level.checkpoints.size());
   EXPECT_EQ(counter(s), "CHECKPOINTS 00 / " + total);
 
   SceneObject* marker = s.e.find(scenes::kCheckPointTrigger);
@@ -64,8 +64,8 @@ TEST_P(CheckpointLevel, SailingThroughTheMarkersInOrderWinsTheLevel) {
     s.frames(1);
     sailed += gameplay_test::kFrame;
   }
-  EXPECT_TRUE(s.shown("Canvas/LevelCompletePanel")) << "after " << sailed << " s, checkpoint "
-                                                    << course->currentCheckPointIndex();
+  EXPECT_TRUE(s.shown("Canvas/LevelCompletePanel"))
+      << "after " << sailed << " s, checkpoint " << course->currentCheckPointIndex();
   EXPECT_EQ(counter(s), "CHECKPOINTS " + total + " / " + total);
   EXPECT_GT(hull->HP, 0);
   RecordProperty("seconds", std::to_string(sailed));

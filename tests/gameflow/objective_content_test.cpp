@@ -92,8 +92,7 @@ TEST_P(BadObjectiveContent, NamesTheFileAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadObjectiveContent,
     ::testing::Values(
-        BadField{false,
-                 tenLevels(R"({"objective": "x", "timeLimit": 60, "objectiveType": "race",
+        BadField{false, tenLevels(R"({"objective": "x", "timeLimit": 60, "objectiveType": "race",
                                "startPoint": {"position": [0, 0, 0], "yaw": 0}})"),
                  "content/levels.json: levels[0].objectiveType must be \"kills\" or "
                  "\"checkpoints\""},
@@ -115,4 +114,5 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{true, shipWith(R"(["torpedoes", "flamer"])"),
                  "content/ships.json: ships[0].packs[1] \"flamer\" is not a weapon pack "
                  "(torpedoes, rockets, railgun, tesla)"},
-        BadField{true, shipWith(R"("rockets")"), "content/ships.json: ships[0].packs must be a list"}));
+        BadField{true, shipWith(R"("rockets")"),
+                 "content/ships.json: ships[0].packs must be a list"}));
