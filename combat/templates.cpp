@@ -84,8 +84,8 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
   for (auto& [name, field] : root.member("weapons").members()) {
     WeaponSpec w;
     w.projectile = field.member("projectile").text();
-    if (w.projectile != "light" && w.projectile != "heavy")
-      field.member("projectile").fail("must be \"light\" or \"heavy\"");
+    if (w.projectile != "light" && w.projectile != "heavy" && w.projectile != "ray")
+      field.member("projectile").fail("must be \"light\", \"heavy\" or \"ray\"");
     w.fireRate = static_cast<float>(field.member("fireRate").number(0, 60));
     w.ammo = field.member("ammo").whole(1, 1000);
     w.reload = static_cast<float>(field.member("reload").number(0, 60));
@@ -127,6 +127,11 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
       placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
       if (e.has("speed"))
         placement.speed = static_cast<float>(e.member("speed").number(0, kMaxRide));
+      if (e.has("weapon")) {
+        placement.weapon = e.member("weapon").text();
+        if (!content.weapons.count(placement.weapon))
+          e.member("weapon").fail("names no entry of weapons");
+      }
       level.enemies.push_back(placement);
     }
     if (level.enemies.empty()) l.member("enemies").fail("must hold at least one enemy");
@@ -377,6 +382,12 @@ Color enemyGrey(EnemyType type) {
 void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
                     const EnemyContent& content);
 
+SceneObject* enemyProjectile(const CombatTemplates& t, const WeaponSpec& w) {
+  if (w.projectile == "heavy") return t.enemyShell.get();
+  if (w.projectile == "ray") return t.enemyRay.get();
+  return t.enemyBullet.get();
+}
+
 // A trigger projectile on the projectile layer with a rigid body, as the
 // launchers' shots are.
 SceneObject* shotTemplate(engine::Engine& e, SceneObject& holder, const std::string& name,
@@ -483,6 +494,8 @@ void buildPackTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& hold
   knock->Sounds = {clip("rail_impact", 0.5f)};
   t.railImpact = impact;
   t.railShot = rayTemplate(e, holder, "RailShot", 240, 80, 0.7f, {0.45f, 0.95f, 1, 1}, impact);
+  t.enemyRay =
+      rayTemplate(e, holder, "EnemyRay", 130, 18, 0.5f, {1, 0.35f, 0.25f, 1}, t.hitSpark.get());
   t.arcLink =
       rayTemplate(e, holder, "ArcLink", 150, 30, 0.45f, {0.75f, 0.5f, 1, 1}, t.hitSpark.get());
 
@@ -725,7 +738,7 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
       s.name = "Mount" + std::to_string(n++);
       s.position = m.position;
       s.yaw = m.yaw;
-      s.projectile = w.projectile == "heavy" ? t.enemyShell.get() : t.enemyBullet.get();
+      s.projectile = enemyProjectile(t, w);
       s.fireRate = w.fireRate;
       s.ammo = w.ammo;
       s.reload = w.reload;
@@ -1028,6 +1041,16 @@ std::vector<SceneObject*> buildLevelEnemies(engine::Engine& e, const EnemyConten
     const EnemyKind& kind = content.kinds[static_cast<size_t>(placement.type)];
     enemy->getComponent<DamageManagerEnemy>()->HP = scaledHp(kind, level.strength);
     enemy->addComponent<EnemyDeathRelay>()->onDead = onEnemyDead;
+    if (!placement.weapon.empty()) {
+      const WeaponSpec& w = content.weapons.find(placement.weapon)->second;
+      for (AutomaticShooter* mount : enemy->getComponentsInChildren<AutomaticShooter>(true))
+        if (auto* launcher = mount->object().getComponent<WeaponLauncher>()) {
+          launcher->Missile = enemyProjectile(t, w);
+          launcher->FireRate = w.fireRate;
+          launcher->Ammo = launcher->AmmoMax = w.ammo;
+          launcher->ReloadTime = w.reload;
+        }
+    }
     if (placement.speed > 0) {
       auto* rider = enemy->addComponent<WaypointRider>();
       rider->movementSpeed = placement.speed;

@@ -33,7 +33,7 @@ inline constexpr int kCheckpointLayer = 9;
 
 // A turret gun of the enemies.
 struct WeaponSpec {
-  std::string projectile;  // "light" or "heavy"
+  std::string projectile;  // "light", "heavy" or "ray" (hit-scan)
   float fireRate = 0.1f;
   int32_t ammo = 10;
   float reload = 1;
@@ -60,6 +60,7 @@ struct EnemyPlacement {
   engine::Vector3 position;  // under the level's content object
   float yaw = 0;
   float speed = 0;  // above 0: rides the level's path at this speed
+  std::string weapon;  // when set, every turret of this vessel carries it
 };
 
 // A vessel that only sails the level's path: "wreck", "barge" or "patrol".
@@ -110,6 +111,7 @@ class CombatTemplates : public engine::Component {
   engine::Ref<engine::SceneObject> playerMissile;
   engine::Ref<engine::SceneObject> enemyBullet;  // "light"
   engine::Ref<engine::SceneObject> enemyShell;   // "heavy"
+  engine::Ref<engine::SceneObject> enemyRay;     // "ray"
   engine::Ref<engine::SceneObject> muzzleFlash;
   engine::Ref<engine::SceneObject> shellCase;
   engine::Ref<engine::SceneObject> hitSpark;

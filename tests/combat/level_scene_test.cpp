@@ -124,6 +124,23 @@ TEST(EnemySightInTheScene, AHitGivesTheShooterAway) {
   EXPECT_TRUE(enemy->getComponent<AutomaticWeapons>()->AutoTarget);
 }
 
+TEST(EnemySightInTheScene, TheGauntletsCoilgunsHitAlongTheirRayOnceTheySightTheShip) {
+  GamePlayScene s(3, 0);
+  silenceTurrets(s);
+  SceneObject* gun = enemyNamed(s, "Cannons 3");
+  ASSERT_NE(gun, nullptr);
+  auto* launcher = gun->getComponentsInChildren<WeaponLauncher>().front();
+  ASSERT_TRUE(launcher->Missile);
+  EXPECT_NE(launcher->Missile->getComponent<RayShoot>(), nullptr);
+  auto* hull = s.ship()->object().getComponent<DamageManagerPlayer>();
+  const int hp = hull->HP;
+  const Vector3 at = gun->transform().position();
+  s.place(at + Vector3{0, 0, 60}, at);
+  s.run(6);
+  EXPECT_TRUE(gun->getComponent<EnemyAlert>()->alarmed());
+  EXPECT_LT(hull->HP, hp);
+}
+
 // ---------------------------------------------------------------- weapon packs
 
 TEST(WeaponPacksInTheScene, TheStoresShipsDifferInTheirPacks) {
