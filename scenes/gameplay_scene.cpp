@@ -24,6 +24,7 @@
 #include "scenes/level_content.h"
 #include "scenes/menu_feedback.h"
 #include "scenes/throttle_input.h"
+#include "scenes/weapon_buttons.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/icon_ads.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr const char* kControlsHelp =
     "Steer: A / D or the arrows, or drag on the left of the screen\n"
     "Throttle: W / S, or the slider on the right\n"
-    "Fire the weapon pack: Space     Switch pack: F\n"
+    "Weapon pack: Space or FIRE     Next pack: F or the pack button\n"
     "Camera: C   Pause: Esc   Full screen: F11   Screenshot: F12";
 
 SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
@@ -388,11 +389,14 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
 
   // --- the ships and the levels
   level.setStoreSelector(buildPlayerShips(engine, content));
-  level.setLevels(buildLevels(engine, content));
+  std::vector<engine::Ref<MultiTask>> levels = buildLevels(engine, content);
+  level.setCheckPoints(buildCheckPointCourses(engine, content, levels));
+  level.setLevels(std::move(levels));
   addMiniMap(engine, ui, gameplayPanel);
   addMiniMapMarkers(engine);
   addGameplayUiBehaviours(engine, ui, gameplayPanel, switchView);
   addGameplayAdPlacements(engine, gameplayPanel, pausePanel, completePanel, failedPanel);
+  buildWeaponButtons(ui, gameplayPanel, game);
 
   // --- wiring
   onClick(pause, call(game, &GameController::OnClickPause), call(ads, &AdsListener::Pause));
