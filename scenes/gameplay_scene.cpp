@@ -96,6 +96,7 @@ constexpr const char* kMiniMapTexture = "minimap";
 constexpr float kMiniMapSide = 200;
 constexpr float kMiniMapIcon = 18;
 constexpr int kPlayerIcon = 0, kEnemyIcon = 1, kPropIcon = 2;
+static_assert(kCheckPointIcon == 3, "the minimap's icon templates are in this order");
 
 MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPanel) {
   const Place where{{0, 1}, {130, -240}, {kMiniMapSide, kMiniMapSide}, {0.5f, 0.5f}};
@@ -129,7 +130,8 @@ MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPane
     float size;
   } kinds[] = {{"PlayerIcon", "arrow-up", {0.55f, 0.8f, 1, 0.75f}, kMiniMapIcon - 6},
                {"EnemyIcon", "enemy-dot", {0.95f, 0.25f, 0.2f, 1}, kMiniMapIcon},
-               {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4}};
+               {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4},
+               {"CheckPointIcon", "ring", {0.3f, 1, 0.45f, 1}, kMiniMapIcon}};
   std::vector<engine::Ref<engine::UiRect>> pointers;
   for (const auto& kind : kinds) {
     engine::Image* icon = ui.image(templates, kind.name, kind.sprite,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "camera_hud/minimap.h"
 #include "combat/ship_controller.h"
 #include "combat/templates.h"
 #include "engine/camera/camera.h"
@@ -74,6 +75,8 @@ SceneObject* checkPointMarker(engine::Engine& engine, SceneObject& course) {
   auto* trigger = marker->addComponent<engine::SphereCollider>();
   trigger->setRadius(kCheckPointRadius);
   trigger->setIsTrigger(true);
+  // The armed copy shows on the minimap, pinned to the rim while far off.
+  marker->addComponent<MiniMapComponent>()->pointerIndex = kCheckPointIcon;
   const engine::Color green{0.3f, 1, 0.45f, 1};
   look(*marker, engine::MeshKind::Buoy, {4, 6, 4}, green);
   look(*marker, engine::MeshKind::Cylinder, {2.5f, 50, 2.5f}, {0.45f, 1, 0.55f, 1}, {0, 25, 0},

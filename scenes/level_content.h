@@ -12,6 +12,9 @@
 
 namespace scenes {
 
+// The minimap's icon for the armed checkpoint marker.
+inline constexpr int kCheckPointIcon = 3;
+
 // One inactive ship per entry of the store, in store order.
 Orvik::StoreSelector buildPlayerShips(engine::Engine& engine,
                                       const gameflow::GameContent& content);
