@@ -2,6 +2,7 @@
 // daily reward.
 
 #include "camera_hud/small_ui.h"
+#include "combat/templates.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/scrollbar.h"
 #include "framework/relays/event_relays.h"
@@ -127,6 +128,7 @@ struct MenuFeedbackParts {
   engine::Button* soundSwitch;
   engine::Button* claim;
   std::vector<engine::Button*> levels;
+  const std::vector<gameflow::ShipContent>& ships;
 };
 
 void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts& p) {
@@ -156,6 +158,15 @@ void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts&
   view->buyColor = palette::kGood;
   view->unlockByVideo = &p.unlockByVideo->object();
   view->toast = toast;
+  view->weaponsLabel =
+      ui.label(p.storePanel, "Weapons", "", Place::at({0, 1}, {20, -334}, {500, 34}), 22,
+               palette::kText, engine::TextAlignment::MiddleLeft);
+  for (const gameflow::ShipContent& ship : p.ships) {
+    std::string line;
+    for (const std::string& pack : ship.packs)
+      line += (line.empty() ? "" : ", ") + std::string(combat::weaponPackName(pack));
+    view->weapons.push_back(line.empty() ? "Turrets only" : "Turrets and " + line);
+  }
 
   struct Switch {
     engine::Button* button;
@@ -441,9 +452,8 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* freeCoins =
       ui.button(storePanel, "UnlockByVideo", "UNLOCK BY VIDEO",
                 Place::at({1, 0}, {-30, 40}, {280, 70}), palette::kButton, 22);
-  engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
-                                        Place::at({0, 0}, {30, 40}, {200, 70}),
-                                        palette::kButtonQuiet);
+  engine::Button* storeBack = ui.button(
+      storePanel, "Back", "BACK", Place::at({0, 0}, {30, 40}, {200, 70}), palette::kButtonQuiet);
   // Above BUY, clear of the stats and the arrows.
   SceneObject* dialogue =
       ui.panel(storePanel, "Dialogue", Place::at({0.5f, 0}, {0, 150}, {560, 80}),
@@ -545,7 +555,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   addMenuFeedback(engine, ui,
                   {canvas, menuPanel, storePanel, storeInfo, levelPanel, store, buy, freeCoins,
-                   musicSwitch, soundSwitch, claim, levelButtons});
+                   musicSwitch, soundSwitch, claim, levelButtons, content.ships});
 }
 
 }  // namespace scenes
