@@ -18,9 +18,11 @@ TEST(Play, WithoutADisplayMakePlayRunsTheHeadlessWalk) {
   const fs::path dir = fs::temp_directory_path() / ("broadside-play-" + std::to_string(getpid()));
   fs::remove_all(dir);
   // No display of any kind: SDL then falls back to its offscreen or dummy
-  // driver, which must not count as one.
+  // driver, which must not count as one. (Nor the jobserver of a make that
+  // runs these tests.)
   const std::string command = "cd '" + std::string(BROADSIDE_SOURCE_DIR) +
-                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u "
+                              "MAKEFLAGS -u MFLAGS -u MAKELEVEL "
                               "BROADSIDE_DATA_DIR='" +
                               dir.string() + "' make --no-print-directory play BUILD='" +
                               std::string(BROADSIDE_BINARY_DIR) + "' 2>&1";
