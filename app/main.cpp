@@ -8,6 +8,7 @@
 
 #include "app/game_setup.h"
 #include "app/headless.h"
+#include "app/scripted_player.h"
 #include "app/options.h"
 #include "engine/store/data_dir.h"
 #include "platform/notifications/local_notifications.h"
