@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/record.h"
 #include "combat/ship_controller.h"
+#include "combat/weapon_pack_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
+#include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_events.h"
+#include "engine/ui/ui_rect.h"
 #include "framework/saved_keys.h"
+#include "gameflow/checkpoint_objective.h"
 #include "gameflow/game_controller.h"
 #include "gameflow/level_data.h"
 #include "menus/store_manager.h"
@@ -20,20 +26,36 @@ namespace app {
 
 namespace {
 using engine::SceneObject;
+using engine::Vector3;
 namespace Keys = Orvik::SavedKeys;
+
+constexpr int kLastLevel = 10;
+// Tries of one level before a campaign gives up.
+constexpr int kAttempts = 3;
 }  // namespace
+
+ScriptedPlayer::ScriptedPlayer(engine::Engine& engine, const Options& options,
+                               const gameflow::GameContent& content)
+    : engine_(engine), options_(options), content_(content), watcher_(levelWatcher(engine)) {}
 
 template <class... Args>
 void ScriptedPlayer::say(fmt::format_string<Args...> format, Args&&... args) {
+  if (options_.campaign && !getenv("CMPDEBUG")) return;  // a campaign prints one line per level
   fmt::print("[{:7.2f}s] {}\n", engine_.time().realTime(),
              fmt::format(format, std::forward<Args>(args)...));
 }
 
 void ScriptedPlayer::beforeFrame() {
-  if (engine_.scenes().activeName() != scene_) {
+  if (engine_.scenes().activeHandle() != sceneHandle_) {
+    sceneHandle_ = engine_.scenes().activeHandle();
     scene_ = engine_.scenes().activeName();
     say("scene   \"{}\"", scene_);
     sceneFrames_ = 0;
+    objects_.clear();
+    game_ = {};
+    canvas_ = {};
+    levelEnded_ = false;
+    videoPressed_ = false;
   }
   if (!outcome_) act(scene_);
 }
@@ -41,6 +63,9 @@ void ScriptedPlayer::beforeFrame() {
 void ScriptedPlayer::endOfFrame() {
   ++sceneFrames_;
   report();
+  const auto& results = watcher_.results();
+  for (; levelsSeen_ < results.size(); ++levelsSeen_)
+    if (options_.campaign) fmt::print("{}\n", describe(results[levelsSeen_]));
   if (outcome_ && !announced_) {
     announced_ = true;
     say("outcome {}", *outcome_);
@@ -48,25 +73,62 @@ void ScriptedPlayer::endOfFrame() {
   }
 }
 
-SceneObject* ScriptedPlayer::shown(std::string_view path) const {
-  SceneObject* o = engine_.find(path);
-  return o && o->activeInHierarchy() ? o : nullptr;
+// ---------------------------------------------------------------- seeing and tapping
+
+SceneObject* ScriptedPlayer::object(std::string_view path) {
+  auto it = objects_.find(path);
+  if (it != objects_.end() && it->second) return it->second.get();
+  // Down the hierarchy by name, so objects switched off are found too.
+  size_t slash = path.find('/');
+  SceneObject* o = engine_.find(path.substr(0, slash));
+  while (o && slash != std::string_view::npos) {
+    size_t next = path.find('/', slash + 1);
+    std::string_view name = path.substr(slash + 1, next - slash - 1);
+    SceneObject* child = nullptr;
+    for (engine::Transform* t : o->transform().children())
+      if (t->object().name() == name) {
+        child = &t->object();
+        break;
+      }
+    o = child;
+    slash = next;
+  }
+  if (o) objects_[std::string(path)] = o;
+  return o;
+}
+
+SceneObject* ScriptedPlayer::shown(std::string_view path) {
+  SceneObject* o = object(path);
+  return o && o->activeInHierarchy() && !o->isDestroyed() ? o : nullptr;
 }
 
 bool ScriptedPlayer::press(std::string_view path) {
   SceneObject* o = shown(path);
   auto* button = o ? o->getComponent<engine::Button>() : nullptr;
-  if (!button || !button->interactable) return false;
+  auto* rect = o ? o->getComponent<engine::UiRect>() : nullptr;
+  if (!button || !button->interactable || !rect) return false;
+  engine::UiEvents& ui = engine::uiEvents(engine_);
+  engine::Vector2 at = rect->screenRect(ui.screenSize()).center();
+  // Only what a finger would reach: the button itself, not a panel over it.
+  for (SceneObject* hit = ui.hitTest(at); hit != o; hit = &hit->transform().parent()->object())
+    if (!hit || !hit->transform().parent()) return false;
   say("press   {}", path);
-  button->press();
+  auto& input = engine::input(engine_);
+  input.pressPointer(at);
+  input.releasePointer(at);
   return true;
 }
+
+void ScriptedPlayer::pause(double seconds) { waitUntil_ = engine_.time().realTime() + seconds; }
+
+// ---------------------------------------------------------------- menus
 
 void ScriptedPlayer::act(const std::string& scene) {
   if (sceneFrames_ < 2) return;  // let the scene's first frame run
   if (scene == "Consent") {
-    if (shown("Canvas/TermsPanel"))
-      press(options_.consent == "no" ? "Canvas/TermsPanel/No" : "Canvas/TermsPanel/Yes");
+    if (shown("Canvas/TermsPanel") && engine_.time().realTime() >= waitUntil_ &&
+        press(options_.consent == "no" ? "Canvas/TermsPanel/No" : "Canvas/TermsPanel/Yes"))
+      pause(0.5);
   } else if (scene == "Menu") {
     actInMenu();
   } else if (scene == "GamePlay") {
@@ -80,13 +142,22 @@ void ScriptedPlayer::actInMenu() {
     press("Canvas/DailyRewardPanel/Box/Claim");
     return pause(0.5);
   }
-  if (shown("Canvas/MenuPanel") && step_.empty()) {
+  if (shown("Canvas/QuitPanel")) {
+    press("Canvas/QuitPanel/Box/No");
+    return pause(0.5);
+  }
+  if (shown("Canvas/MenuPanel")) {
     step_ = "store";
     press("Canvas/MenuPanel/Store");
     return pause(1.0);
   }
-  auto* store = Orvik::StoreManager::Instance();
-  if (step_ == "store" && shown("Canvas/StorePanel") && store) {
+  if (shown("Canvas/StorePanel")) {
+    if (step_ != "store") {
+      press("Canvas/StorePanel/Back");
+      return pause(1.0);
+    }
+    auto* store = Orvik::StoreManager::Instance();
+    if (!store) return;
     int wanted = chooseShip();
     if (store->Index != wanted) {
       press("Canvas/StorePanel/Next");
@@ -100,8 +171,12 @@ void ScriptedPlayer::actInMenu() {
     step_ = "levels";
     return pause(1.0);
   }
-  if (step_ == "levels" && shown("Canvas/LevelSelectionPanel")) {
-    int level = std::clamp(options_.level, 1, 10);
+  if (shown("Canvas/LevelSelectionPanel")) {
+    if (step_ != "levels") {
+      press("Canvas/LevelSelectionPanel/Back");
+      return pause(1.0);
+    }
+    int level = levelToPlay();
     int unlocked = std::max(1, engine_.store().getInt(Keys::kUnlockLevel, 1));
     if (level > unlocked) {
       say("level {} is locked; playing level {}", level, unlocked);
@@ -129,72 +204,154 @@ int ScriptedPlayer::chooseShip() const {
   return best;
 }
 
+int ScriptedPlayer::levelToPlay() const {
+  if (options_.campaign) return std::min(levelsWon_ + 1, kLastLevel);
+  return std::clamp(options_.level, 1, kLastLevel);
+}
+
+// ---------------------------------------------------------------- the level
+
 void ScriptedPlayer::actInLevel() {
+  // Never through Instance(): outside the gameplay scene it would make one.
+  if (!game_) game_ = engine_.findObjectOfType<GameController>();
   auto& input = engine::input(engine_);
-  if (shown("Canvas/VideoPanel")) {
+  auto idle = [&] {
     input.setAxis("Horizontal", 0);
+    input.setButton("Fire1", false);
+    input.setButton("Fire2", false);
+  };
+  if (shown("Canvas/VideoPanel")) {
+    idle();
     // One press; the panel stays up while the video plays.
-    if (engine_.time().realTime() >= waitUntil_ && press("Canvas/VideoPanel/WatchVideo")) pause(10);
-    return;
-  }
-  if (shown("Canvas/LevelDescriptionPanel")) {
-    if (engine_.time().realTime() >= waitUntil_) {
-      press("Canvas/LevelDescriptionPanel/Box/OK");
-      pause(0.5);
+    if (!videoPressed_ && engine_.time().realTime() >= waitUntil_ &&
+        press("Canvas/VideoPanel/WatchVideo")) {
+      videoPressed_ = true;
+      pause(10);
     }
     return;
   }
-  if (shown("Canvas/LevelCompletePanel")) {
-    outcome_ = fmt::format("level {} complete, reward {}",
-                           engine_.store().getInt(Keys::kCurrentLevel, 0), rewardText());
+  if (shown("Canvas/LevelDescriptionPanel")) {
+    idle();
+    if (engine_.time().realTime() >= waitUntil_ && press("Canvas/LevelDescriptionPanel/Box/OK"))
+      pause(0.5);
     return;
   }
-  if (shown("Canvas/LevelFailedPanel")) {
-    outcome_ = fmt::format("level {} failed", engine_.store().getInt(Keys::kCurrentLevel, 0));
+  if (shown("Canvas/LevelCompletePanel")) return endLevel(true);
+  if (shown("Canvas/LevelFailedPanel")) return endLevel(false);
+  if (shown("Canvas/PausePanel")) {
+    idle();
+    if (engine_.time().realTime() >= waitUntil_ && press("Canvas/PausePanel/Box/Resume"))
+      pause(0.5);
     return;
   }
-  steer();
+  sail();
 }
 
-std::string ScriptedPlayer::rewardText() const {
+void ScriptedPlayer::endLevel(bool won) {
+  auto& input = engine::input(engine_);
+  input.setAxis("Horizontal", 0);
+  input.setAxis("Vertical", 0);
+  input.setButton("Fire1", false);
+  int level = engine_.store().getInt(Keys::kCurrentLevel, 0);
+  if (!options_.campaign) {
+    outcome_ = won ? fmt::format("level {} complete, reward {}", level, rewardText())
+                   : fmt::format("level {} failed", level);
+    return;
+  }
+  if (!levelEnded_) {
+    levelEnded_ = true;
+    if (won) {
+      levelsWon_ = std::max(levelsWon_, level);
+      attempts_ = 0;
+    } else {
+      ++attempts_;
+    }
+    pause(1.0);
+  }
+  if (engine_.time().realTime() < waitUntil_) return;
+  if (won && levelsWon_ >= kLastLevel) {
+    campaignWon_ = true;
+    outcome_ = "campaign won";
+    return;
+  }
+  if (!won && attempts_ >= kAttempts) {
+    outcome_ = fmt::format("campaign lost at level {}", level);
+    return;
+  }
+  // Back to the menu: the store may have a better ship by now.
+  if (press(won ? "Canvas/LevelCompletePanel/Box/Home" : "Canvas/LevelFailedPanel/Box/Restart"))
+    pause(5.0);
+}
+
+std::string ScriptedPlayer::rewardText() {
   SceneObject* o = shown("Canvas/LevelCompletePanel/Box/Reward");
   auto* text = o ? o->getComponent<engine::Text>() : nullptr;
   return text ? text->text : "?";
 }
 
-// Heads for the nearest enemy at full throttle.
-void ScriptedPlayer::steer() {
-  GameController* game = engine_.findObjectOfType<GameController>();
-  if (!game || !game->levelController.player) return;
-  engine::Transform& ship = game->levelController.player->transform();
+// Heads for the current checkpoint of a course, else for the nearest enemy at
+// full throttle, circling it once close so the turrets keep their arcs; holds
+// "Fire1" while an enemy is ahead and in range.
+void ScriptedPlayer::sail() {
+  GameController* game = game_.get();
+  ShipController* player = game ? game->levelController.player.get() : nullptr;
+  if (!player) return;
+  engine::Transform& ship = player->transform();
+  Vector3 here = ship.position();
+
   SceneObject* nearest = nullptr;
   float best = 1e30f;
   for (SceneObject* enemy : engine_.findObjectsWithTag("Enemy")) {
-    float d = engine::Vector3::distance(enemy->transform().position(), ship.position());
+    float d = Vector3::distance(enemy->transform().position(), here);
     if (d < best) best = d, nearest = enemy;
   }
-  float turn = 0, throttle = 1;
-  if (nearest) {
-    engine::Vector3 to = nearest->transform().position() - ship.position();
+
+  std::optional<Vector3> checkpoint;
+  if (CheckPoints* course = engine_.findObjectOfType<CheckPoints>()) {
+    int index = course->currentCheckPointIndex();
+    if (index >= 0 && index < course->LastCheckPoint())
+      if (engine::Transform* mark = course->checkPoints[index].get())
+        checkpoint = mark->position();
+  }
+
+  auto bearing = [&](Vector3 target) {
+    Vector3 to = target - here;
     to.y = 0;
-    float angle = engine::Vector3::signedAngle(ship.forward(), to, engine::Vector3::up());
+    return Vector3::signedAngle(ship.forward(), to, Vector3::up());
+  };
+  float turn = 0, throttle = 1;
+  if (checkpoint) {
+    float angle = bearing(*checkpoint);
     turn = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-    // Close in, then circle so the turrets keep their arcs.
+    // Slow down for a sharp turn so the ship does not circle the marker.
+    if (std::abs(angle) > 60) throttle = 0.5f;
+  } else if (nearest) {
+    float angle = bearing(nearest->transform().position());
+    turn = std::clamp(angle / 30.0f, -1.0f, 1.0f);
     if (best < 60) throttle = 0.4f, turn = std::clamp(turn + 0.6f, -1.0f, 1.0f);
   }
-  engine::input(engine_).setAxis("Horizontal", turn);
-  if (throttle != throttle_) {
-    throttle_ = throttle;
-    game->VerticalValue(throttle);
-  }
+
+  bool fire = false;
+  if (nearest && best < 150) fire = std::abs(bearing(nearest->transform().position())) < 15;
+  auto& input = engine::input(engine_);
+  input.setAxis("Horizontal", turn);
+  input.setAxis("Vertical", throttle);
+  auto* packs = player->object().getComponent<WeaponPackController>();
+  input.setButton("Fire1", fire && packs);
+  // Every few seconds without a target ahead, try the next pack.
+  bool switchNow = packs && !fire && engine_.time().time() >= fireSwitchAt_;
+  input.setButton("Fire2", switchNow);
+  if (switchNow) fireSwitchAt_ = engine_.time().time() + 8;
 }
 
-void ScriptedPlayer::pause(double seconds) { waitUntil_ = engine_.time().realTime() + seconds; }
+// ---------------------------------------------------------------- reporting
 
 void ScriptedPlayer::report() {
+  if (options_.campaign && !getenv("CMPDEBUG")) return;
   // Screens: the canvas's panels that came on or went off.
   std::set<std::string> now;
-  if (SceneObject* canvas = engine_.find("Canvas"))
+  if (!canvas_) canvas_ = engine_.find("Canvas");
+  if (SceneObject* canvas = canvas_.get())
     for (engine::Transform* child : canvas->transform().children())
       if (child->object().activeSelf()) now.insert(child->object().name());
   for (const auto& name : now)
@@ -212,8 +369,7 @@ void ScriptedPlayer::report() {
   const auto& events = platform::Analytics::instance().events();
   for (; events_ < events.size(); ++events_) say("event   {}", events[events_].id);
 
-  // Never through Instance(): outside the gameplay scene it would make one.
-  if (GameController* game = engine_.findObjectOfType<GameController>()) {
+  if (GameController* game = game_.get()) {
     if (MultiTask* task = game->levelController.currnetLevel.get()) {
       if (task->tasks.AttemptCounter != kills_) {
         kills_ = task->tasks.AttemptCounter;

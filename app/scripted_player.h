@@ -1,10 +1,17 @@
 #pragma once
 // The scripted player: answers the consent, claims the daily reward, buys a
-// ship, plays a level and reports everything that happens along the way. An
-// engine system, so the headless run and the window (--autoplay) share it.
+// ship, plays a level (or, in a campaign, all ten in order, buying better
+// ships with its winnings) and reports everything that happens along the way.
+// An engine system, so the headless run and the window (--autoplay) share it.
+//
+// It plays only through the engine's input, as a player does: taps on the
+// buttons it sees, the "Horizontal" and "Vertical" axes for the rudder and
+// the throttle, "Fire1" and "Fire2" for the weapon packs. It feeds the input
+// before the frame renews it, so a recording of the input replays its run.
 
 #include <fmt/core.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,52 +19,81 @@
 
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/core/ref.h"
 #include "gameflow/content.h"
+
+class GameController;
+class ShipController;
+class WeaponPackController;
 
 namespace app {
 
-// Acts before each frame, after the input has been renewed, and reports what
-// the frame changed at its end; the same in the window and headless.
+class LevelWatcher;
+
 class ScriptedPlayer : public engine::EngineSystem {
  public:
   ScriptedPlayer(engine::Engine& engine, const Options& options,
-                 const gameflow::GameContent& content)
-      : engine_(engine), options_(options), content_(content) {}
+                 const gameflow::GameContent& content);
 
-  int order() const override { return -50; }
+  // Before the input (-100) renews "went down this frame".
+  int order() const override { return -150; }
   void beforeFrame() override;
   void endOfFrame() override;
 
   bool finished() const { return announced_; }
+  // A campaign: every level won.
+  bool campaignWon() const { return campaignWon_; }
 
  private:
   template <class... Args>
   void say(fmt::format_string<Args...> format, Args&&... args);
 
-  engine::SceneObject* shown(std::string_view path) const;
+  // The object at `path` (names from a root object down), shown or not;
+  // looked up once per scene.
+  engine::SceneObject* object(std::string_view path);
+  engine::SceneObject* shown(std::string_view path);
+  // Taps the button at `path` when it is shown, interactable and on top.
   bool press(std::string_view path);
   void act(const std::string& scene);
   void actInMenu();
   int chooseShip() const;
+  int levelToPlay() const;
   void actInLevel();
-  std::string rewardText() const;
-  void steer();
+  void endLevel(bool won);
+  std::string rewardText();
+  void sail();
   void pause(double seconds);
   void report();
 
   engine::Engine& engine_;
   const Options& options_;
   const gameflow::GameContent& content_;
+  LevelWatcher& watcher_;
   int sceneFrames_ = 0;
   std::string step_;
   double waitUntil_ = 0;
-  float throttle_ = 0;
   int kills_ = 0;
   std::set<std::string> screens_;
   size_t adCalls_ = 0, events_ = 0;
   std::optional<std::string> outcome_;
   std::string scene_;
+  int sceneHandle_ = -1;
   bool announced_ = false;
+
+  // Looked up once per scene.
+  std::map<std::string, engine::Ref<engine::SceneObject>, std::less<>> objects_;
+  engine::Ref<GameController> game_;
+  engine::Ref<engine::SceneObject> canvas_;
+
+  // The campaign.
+  size_t levelsSeen_ = 0;
+  int levelsWon_ = 0;
+  int attempts_ = 0;  // of the current level
+  bool campaignWon_ = false;
+  bool levelEnded_ = false;
+  bool videoPressed_ = false;
+  double fireSwitchAt_ = 0;
+  float lastTurn_ = 0;
 };
 
 // Adds the scripted player as a system of `engine`.
