@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/record.h"
+#include "combat/automatic_weapons.h"
+#include "combat/damage_manager.h"
 #include "combat/ship_controller.h"
 #include "combat/weapon_pack_controller.h"
 #include "engine/core/log.h"
@@ -289,21 +291,28 @@ std::string ScriptedPlayer::rewardText() {
   return text ? text->text : "?";
 }
 
-// Heads for the current checkpoint of a course, else for the nearest enemy at
-// full throttle, circling it once close so the turrets keep their arcs; holds
-// "Fire1" while an enemy is ahead and in range.
+// Sails a checkpoint course marker by marker; otherwise stands off the
+// nearest enemy just inside its own turrets' reach and outside the enemy's,
+// bow on, backing off when too close (touching an enemy sinks the ship).
+// Holds "Fire1" while an enemy is ahead and in reach.
 void ScriptedPlayer::sail() {
   GameController* game = game_.get();
   ShipController* player = game ? game->levelController.player.get() : nullptr;
   if (!player) return;
   engine::Transform& ship = player->transform();
   Vector3 here = ship.position();
+  auto* guns = player->object().getComponent<AutomaticWeapons>();
+  float reach = guns ? guns->range : 100;
 
   SceneObject* nearest = nullptr;
-  float best = 1e30f;
+  float best = 1e30f, enemyReach = 0;
   for (SceneObject* enemy : engine_.findObjectsWithTag("Enemy")) {
     float d = Vector3::distance(enemy->transform().position(), here);
-    if (d < best) best = d, nearest = enemy;
+    if (d < best) {
+      best = d, nearest = enemy;
+      auto* theirs = enemy->getComponent<AutomaticWeapons>();
+      enemyReach = theirs ? theirs->range : 0;
+    }
   }
 
   std::optional<Vector3> checkpoint;
@@ -319,20 +328,40 @@ void ScriptedPlayer::sail() {
     to.y = 0;
     return Vector3::signedAngle(ship.forward(), to, Vector3::up());
   };
-  float turn = 0, throttle = 1;
+  float turn = 0, throttle = 0;
   if (checkpoint) {
     float angle = bearing(*checkpoint);
-    turn = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-    // Slow down for a sharp turn so the ship does not circle the marker.
-    if (std::abs(angle) > 60) throttle = 0.5f;
+    turn = std::clamp(angle / 20.0f, -1.0f, 1.0f);
+    throttle = std::abs(angle) > 90 ? 0.6f : 1.0f;
   } else if (nearest) {
-    float angle = bearing(nearest->transform().position());
-    turn = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-    if (best < 60) throttle = 0.4f, turn = std::clamp(turn + 0.6f, -1.0f, 1.0f);
+    // Bow on to what the turrets have chosen, else the nearest enemy.
+    Vector3 aim = nearest->transform().position();
+    float aimDistance = best;
+    if (engine::Transform* target = guns && guns->hasTarget ? guns->target.get() : nullptr) {
+      aim = target->position();
+      aimDistance = Vector3::distance(aim, here);
+    }
+    float angle = bearing(aim);
+    turn = std::clamp(angle / 20.0f, -1.0f, 1.0f);
+    // Reach is measured to the nearest point of a hull: the enemy's sees the
+    // player's bow or stern some 10 units before its centre.
+    float far = reach;
+    float near = std::min(far - 6, std::max(enemyReach + 16, 40.0f));
+    if (best < near)
+      throttle = -0.5f;
+    else if (aimDistance > far)
+      throttle = std::abs(angle) > 60 ? 0.5f : 1.0f;
+    else if (std::abs(angle) > 8)
+      throttle = best < near + 10 ? -0.5f : 0.4f;  // a ship at rest cannot turn
   }
 
-  bool fire = false;
-  if (nearest && best < 150) fire = std::abs(bearing(nearest->transform().position())) < 15;
+  if (getenv("CMPDEBUG") && engine_.time().frameCount() % 30 == 0) {
+    auto* hp = player->object().getComponent<DamageManagerPlayer>();
+    fmt::print("  t={:.1f} hp={} pos=({:.0f},{:.0f}) nearest={} d={:.0f} turn={:.2f} thr={:.1f}\n",
+               engine_.time().time(), hp ? hp->HP : -1, here.x, here.z,
+               nearest ? nearest->name() : "-", best, turn, throttle);
+  }
+  bool fire = nearest && best < reach && std::abs(bearing(nearest->transform().position())) < 15;
   auto& input = engine::input(engine_);
   input.setAxis("Horizontal", turn);
   input.setAxis("Vertical", throttle);
