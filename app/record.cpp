@@ -1,12 +1,12 @@
 #include "app/record.h"
 
 #include <fmt/core.h>
+#include <unistd.h>
 
 #include <bit>
 #include <charconv>
 #include <cstring>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/game_setup.h"
 #include "engine/core/scene_object.h"
@@ -97,10 +97,10 @@ uint64_t sceneStateHash(engine::Engine& engine) {
 
 SavedValues readSavedValues(const engine::KeyValueStore& store, int shipCount) {
   SavedValues out;
-  for (std::string_view key : {Keys::kCurrentLevel, Keys::kUnlockLevel, Keys::kTotalCash,
-                               Keys::kSelectedPlayer, Keys::kUnlockedElements,
-                               Keys::kIsLevelSelection, Keys::kIsMusicAuio, Keys::kIsSoundAuio,
-                               Keys::kTermsShown, Keys::kUserConsent})
+  for (std::string_view key :
+       {Keys::kCurrentLevel, Keys::kUnlockLevel, Keys::kTotalCash, Keys::kSelectedPlayer,
+        Keys::kUnlockedElements, Keys::kIsLevelSelection, Keys::kIsMusicAuio, Keys::kIsSoundAuio,
+        Keys::kTermsShown, Keys::kUserConsent})
     if (store.hasKey(key)) out.emplace_back(key, std::to_string(store.getInt(key)));
   for (int i = 0; i < shipCount; ++i) {
     std::string key = Keys::PlayerLock(i);
@@ -170,7 +170,8 @@ namespace {
 // first frame reads it.
 class RunClock : public engine::EngineSystem {
  public:
-  RunClock(engine::Engine& engine, services::LocalDateTime start) : engine_(engine), start_(start) {}
+  RunClock(engine::Engine& engine, services::LocalDateTime start)
+      : engine_(engine), start_(start) {}
   int order() const override { return -1000; }
   void beforeFrame() override {
     if (engine_.scenes().activeHandle() == scene_) return;
@@ -200,7 +201,8 @@ void startRun(engine::Engine& engine, const RunStart& start) {
 std::string contentHash() {
   Fnv f;
   std::filesystem::path dir = gameflow::defaultContentDirectory();
-  for (const char* name : {"ads.json", "enemies.json", "levels.json", "settings.json", "ships.json"}) {
+  for (const char* name :
+       {"ads.json", "enemies.json", "levels.json", "settings.json", "ships.json"}) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -229,14 +231,30 @@ void Recorder::fed(const InputFeed& c) {
   using Kind = InputFeed::Kind;
   std::string p = fmt::format("{} {}", floatText(c.position.x), floatText(c.position.y));
   switch (c.kind) {
-    case Kind::KeyPress: pending_ += fmt::format("key+ {}\n", engine::keyName(c.key)); break;
-    case Kind::KeyRelease: pending_ += fmt::format("key- {}\n", engine::keyName(c.key)); break;
-    case Kind::Axis: pending_ += fmt::format("axis {} {}\n", c.name, floatText(c.value)); break;
-    case Kind::Button: pending_ += fmt::format("button {} {}\n", c.name, c.value != 0 ? 1 : 0); break;
-    case Kind::Pointer: pending_ += "pointer " + p + "\n"; break;
-    case Kind::PointerPress: pending_ += "pointer+ " + p + "\n"; break;
-    case Kind::PointerRelease: pending_ += "pointer- " + p + "\n"; break;
-    case Kind::Scroll: pending_ += fmt::format("scroll {}\n", floatText(c.value)); break;
+    case Kind::KeyPress:
+      pending_ += fmt::format("key+ {}\n", engine::keyName(c.key));
+      break;
+    case Kind::KeyRelease:
+      pending_ += fmt::format("key- {}\n", engine::keyName(c.key));
+      break;
+    case Kind::Axis:
+      pending_ += fmt::format("axis {} {}\n", c.name, floatText(c.value));
+      break;
+    case Kind::Button:
+      pending_ += fmt::format("button {} {}\n", c.name, c.value != 0 ? 1 : 0);
+      break;
+    case Kind::Pointer:
+      pending_ += "pointer " + p + "\n";
+      break;
+    case Kind::PointerPress:
+      pending_ += "pointer+ " + p + "\n";
+      break;
+    case Kind::PointerRelease:
+      pending_ += "pointer- " + p + "\n";
+      break;
+    case Kind::Scroll:
+      pending_ += fmt::format("scroll {}\n", floatText(c.value));
+      break;
   }
 }
 
@@ -373,7 +391,8 @@ std::optional<std::string> readRecord(const std::filesystem::path& path, Record&
       if (!intAt(1, r.level) || !intAt(2, won) || !intAt(3, r.kills) || !intAt(4, r.killsNeeded) ||
           !intAt(5, r.checkpoints) || !intAt(6, r.checkpointsTotal) || w.size() < 8 ||
           !intAt(8, r.cash))
-        return bad("a level line needs level, won, kills, needed, checkpoints, total, seconds, cash");
+        return bad(
+            "a level line needs level, won, kills, needed, checkpoints, total, seconds, cash");
       r.won = won != 0;
       r.seconds = std::strtod(std::string(w[7]).c_str(), nullptr);
       record.levels.push_back(r);
@@ -457,7 +476,8 @@ int runReplay(const Options& options) {
     }
     auto& input = engine::input(engine);
     auto& ui = engine::uiEvents(engine);
-    auto probeMade = std::make_unique<ReplayProbe>(engine, static_cast<int>(setup.content->ships.size()));
+    auto probeMade =
+        std::make_unique<ReplayProbe>(engine, static_cast<int>(setup.content->ships.size()));
     ReplayProbe& probe = *probeMade;
     engine.addSystem(std::move(probeMade));
     float dt = 1.0f / 60;

@@ -5,7 +5,6 @@
 
 #include "app/record.h"
 #include "combat/automatic_weapons.h"
-#include "combat/damage_manager.h"
 #include "combat/ship_controller.h"
 #include "combat/weapon_pack_controller.h"
 #include "engine/core/log.h"
@@ -42,7 +41,7 @@ ScriptedPlayer::ScriptedPlayer(engine::Engine& engine, const Options& options,
 
 template <class... Args>
 void ScriptedPlayer::say(fmt::format_string<Args...> format, Args&&... args) {
-  if (options_.campaign && !getenv("CMPDEBUG")) return;  // a campaign prints one line per level
+  if (options_.campaign) return;  // a campaign prints one line per level
   fmt::print("[{:7.2f}s] {}\n", engine_.time().realTime(),
              fmt::format(format, std::forward<Args>(args)...));
 }
@@ -56,6 +55,7 @@ void ScriptedPlayer::beforeFrame() {
     objects_.clear();
     game_ = {};
     canvas_ = {};
+    ship_ = {};
     levelEnded_ = false;
     videoPressed_ = false;
   }
@@ -299,14 +299,31 @@ void ScriptedPlayer::sail() {
   GameController* game = game_.get();
   ShipController* player = game ? game->levelController.player.get() : nullptr;
   if (!player) return;
+  // Looked up once per level (or once a second for the enemies): a search
+  // of the whole scene every frame would cost more than the rest of the
+  // player's work.
+  if (player != ship_.get()) {
+    ship_ = player;
+    guns_ = player->object().getComponent<AutomaticWeapons>();
+    packs_ = player->object().getComponent<WeaponPackController>();
+    course_ = engine_.findObjectOfType<CheckPoints>();
+    enemiesAt_ = -1;
+  }
+  if (enemiesAt_ < 0 || engine_.time().time() - enemiesAt_ >= 1) {
+    enemiesAt_ = engine_.time().time();
+    enemies_.clear();
+    for (SceneObject* enemy : engine_.findObjectsWithTag("Enemy")) enemies_.emplace_back(enemy);
+  }
   engine::Transform& ship = player->transform();
   Vector3 here = ship.position();
-  auto* guns = player->object().getComponent<AutomaticWeapons>();
+  AutomaticWeapons* guns = guns_.get();
   float reach = guns ? guns->range : 100;
 
   SceneObject* nearest = nullptr;
   float best = 1e30f, enemyReach = 0;
-  for (SceneObject* enemy : engine_.findObjectsWithTag("Enemy")) {
+  for (const auto& ref : enemies_) {
+    SceneObject* enemy = ref.get();
+    if (!enemy || !enemy->activeInHierarchy() || !enemy->compareTag("Enemy")) continue;
     float d = Vector3::distance(enemy->transform().position(), here);
     if (d < best) {
       best = d, nearest = enemy;
@@ -316,11 +333,10 @@ void ScriptedPlayer::sail() {
   }
 
   std::optional<Vector3> checkpoint;
-  if (CheckPoints* course = engine_.findObjectOfType<CheckPoints>()) {
+  if (CheckPoints* course = course_.get()) {
     int index = course->currentCheckPointIndex();
-    if (index >= 0 && index < course->LastCheckPoint())
-      if (engine::Transform* mark = course->checkPoints[index].get())
-        checkpoint = mark->position();
+    if (course->object().activeInHierarchy() && index >= 0 && index < course->LastCheckPoint())
+      if (engine::Transform* mark = course->checkPoints[index].get()) checkpoint = mark->position();
   }
 
   auto bearing = [&](Vector3 target) {
@@ -355,17 +371,11 @@ void ScriptedPlayer::sail() {
       throttle = best < near + 10 ? -0.5f : 0.4f;  // a ship at rest cannot turn
   }
 
-  if (getenv("CMPDEBUG") && engine_.time().frameCount() % 30 == 0) {
-    auto* hp = player->object().getComponent<DamageManagerPlayer>();
-    fmt::print("  t={:.1f} hp={} pos=({:.0f},{:.0f}) nearest={} d={:.0f} turn={:.2f} thr={:.1f}\n",
-               engine_.time().time(), hp ? hp->HP : -1, here.x, here.z,
-               nearest ? nearest->name() : "-", best, turn, throttle);
-  }
   bool fire = nearest && best < reach && std::abs(bearing(nearest->transform().position())) < 15;
   auto& input = engine::input(engine_);
   input.setAxis("Horizontal", turn);
   input.setAxis("Vertical", throttle);
-  auto* packs = player->object().getComponent<WeaponPackController>();
+  WeaponPackController* packs = packs_.get();
   input.setButton("Fire1", fire && packs);
   // Every few seconds without a target ahead, try the next pack.
   bool switchNow = packs && !fire && engine_.time().time() >= fireSwitchAt_;
@@ -376,7 +386,7 @@ void ScriptedPlayer::sail() {
 // ---------------------------------------------------------------- reporting
 
 void ScriptedPlayer::report() {
-  if (options_.campaign && !getenv("CMPDEBUG")) return;
+  if (options_.campaign) return;
   // Screens: the canvas's panels that came on or went off.
   std::set<std::string> now;
   if (!canvas_) canvas_ = engine_.find("Canvas");

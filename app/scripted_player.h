@@ -16,12 +16,15 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
 #include "gameflow/content.h"
 
+class AutomaticWeapons;
+class CheckPoints;
 class GameController;
 class ShipController;
 class WeaponPackController;
@@ -84,6 +87,12 @@ class ScriptedPlayer : public engine::EngineSystem {
   std::map<std::string, engine::Ref<engine::SceneObject>, std::less<>> objects_;
   engine::Ref<GameController> game_;
   engine::Ref<engine::SceneObject> canvas_;
+  engine::Ref<ShipController> ship_;
+  engine::Ref<AutomaticWeapons> guns_;
+  engine::Ref<WeaponPackController> packs_;
+  engine::Ref<CheckPoints> course_;
+  std::vector<engine::Ref<engine::SceneObject>> enemies_;
+  double enemiesAt_ = -1;
 
   // The campaign.
   size_t levelsSeen_ = 0;

@@ -132,14 +132,22 @@ void Input::scroll(float amount) {
 void Input::feed(const InputFeed& change) {
   using Kind = InputFeed::Kind;
   switch (change.kind) {
-    case Kind::KeyPress: return pressKey(change.key);
-    case Kind::KeyRelease: return releaseKey(change.key);
-    case Kind::Axis: return setAxis(change.name, change.value);
-    case Kind::Button: return setButton(change.name, change.value != 0);
-    case Kind::Pointer: return setPointer(change.position);
-    case Kind::PointerPress: return pressPointer(change.position);
-    case Kind::PointerRelease: return releasePointer(change.position);
-    case Kind::Scroll: return scroll(change.value);
+    case Kind::KeyPress:
+      return pressKey(change.key);
+    case Kind::KeyRelease:
+      return releaseKey(change.key);
+    case Kind::Axis:
+      return setAxis(change.name, change.value);
+    case Kind::Button:
+      return setButton(change.name, change.value != 0);
+    case Kind::Pointer:
+      return setPointer(change.position);
+    case Kind::PointerPress:
+      return pressPointer(change.position);
+    case Kind::PointerRelease:
+      return releasePointer(change.position);
+    case Kind::Scroll:
+      return scroll(change.value);
   }
 }
 

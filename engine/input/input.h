@@ -28,7 +28,16 @@ bool parseKey(std::string_view name, Key& key);
 
 // One change fed to the input: what a recorder writes and a replay feeds back.
 struct InputFeed {
-  enum class Kind { KeyPress, KeyRelease, Axis, Button, Pointer, PointerPress, PointerRelease, Scroll };
+  enum class Kind {
+    KeyPress,
+    KeyRelease,
+    Axis,
+    Button,
+    Pointer,
+    PointerPress,
+    PointerRelease,
+    Scroll
+  };
   Kind kind = Kind::KeyPress;
   Key key = Key::Escape;  // KeyPress, KeyRelease
   std::string name;       // Axis, Button
