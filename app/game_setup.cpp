@@ -91,6 +91,7 @@ std::optional<std::string> setUpGame(engine::Engine& engine, const Options& opti
   RunStart start;
   start.seed = options.gameSeed.value_or(kDefaultGameSeed);
   start.clock = options.startClock.value_or(services::systemLocalNow());
+  start.clockRuns = options.clockRuns.value_or(!options.headless && !options.campaign);
   start.ads = options.ads;
   startRun(engine, start);
   if (!options.record.empty())

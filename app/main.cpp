@@ -9,9 +9,9 @@
 #include "app/campaign.h"
 #include "app/game_setup.h"
 #include "app/headless.h"
-#include "app/scripted_player.h"
 #include "app/options.h"
 #include "app/record.h"
+#include "app/scripted_player.h"
 #include "engine/store/data_dir.h"
 #include "platform/notifications/local_notifications.h"
 

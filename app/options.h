@@ -31,6 +31,7 @@ struct Options {
   // and the record written or played back.
   std::optional<uint32_t> gameSeed;
   std::optional<services::LocalDateTime> startClock;
+  std::optional<bool> clockRuns;  // unset: only in the window
   std::filesystem::path record;
   std::filesystem::path replay;
 };

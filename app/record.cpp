@@ -82,15 +82,18 @@ uint64_t sceneStateHash(engine::Engine& engine) {
   f.value(time.realTime());
   f.value(time.timeScale());
   f.text(engine.scenes().activeName());
+  // Objects in creation order; names are left out, as they cost more to hash
+  // than they tell (a diverging run moves something long before it renames).
   for (const engine::SceneObject* o : engine.allObjects()) {
-    if (o->isDestroyed()) continue;
-    f.text(o->name());
-    f.value(o->activeSelf());
+    bool active = o->activeInHierarchy();
+    f.value(active);
+    if (!active) continue;
     const engine::Transform& t = o->transform();
-    engine::Vector3 p = t.localPosition();
-    engine::Quaternion q = t.localRotation();
-    f.value(p.x), f.value(p.y), f.value(p.z);
-    f.value(q.x), f.value(q.y), f.value(q.z), f.value(q.w);
+    struct {
+      engine::Vector3 p;
+      engine::Quaternion q;
+    } pose{t.localPosition(), t.localRotation()};
+    f.value(pose);
   }
   return f.h;
 }
@@ -170,14 +173,15 @@ namespace {
 // first frame reads it.
 class RunClock : public engine::EngineSystem {
  public:
-  RunClock(engine::Engine& engine, services::LocalDateTime start)
-      : engine_(engine), start_(start) {}
+  RunClock(engine::Engine& engine, services::LocalDateTime start, bool runs)
+      : engine_(engine), start_(start), runs_(runs) {}
   int order() const override { return -1000; }
   void beforeFrame() override {
     if (engine_.scenes().activeHandle() == scene_) return;
     scene_ = engine_.scenes().activeHandle();
     for (DailyRewardNew* daily : engine_.findObjectsOfType<DailyRewardNew>())
       daily->setClock([this] {
+        if (!runs_) return start_;
         return start_ + std::chrono::seconds(static_cast<int64_t>(engine_.time().realTime()));
       });
   }
@@ -185,6 +189,7 @@ class RunClock : public engine::EngineSystem {
  private:
   engine::Engine& engine_;
   services::LocalDateTime start_;
+  bool runs_;
   int scene_ = -1;
 };
 
@@ -192,7 +197,7 @@ class RunClock : public engine::EngineSystem {
 
 void startRun(engine::Engine& engine, const RunStart& start) {
   Orvik::Random::seed(start.seed);
-  engine.addSystem(std::make_unique<RunClock>(engine, start.clock));
+  engine.addSystem(std::make_unique<RunClock>(engine, start.clock, start.clockRuns));
   levelWatcher(engine);
 }
 
@@ -217,12 +222,11 @@ Recorder::Recorder(engine::Engine& engine, std::ofstream file, int shipCount)
   engine::input(engine).setFeedWatcher([this](const InputFeed& change) { fed(change); });
 }
 
+// Runs while the engine clears its systems: touches none of them.
 Recorder::~Recorder() {
-  if (auto* input = engine_.system<engine::Input>()) input->setFeedWatcher({});
-  if (auto* watcher = engine_.system<LevelWatcher>())
-    for (const LevelResult& r : watcher->results())
-      out_ << fmt::format("level {} {} {} {} {} {} {} {}\n", r.level, r.won ? 1 : 0, r.kills,
-                          r.killsNeeded, r.checkpoints, r.checkpointsTotal, r.seconds, r.cash);
+  for (const LevelResult& r : levels_)
+    out_ << fmt::format("level {} {} {} {} {} {} {} {}\n", r.level, r.won ? 1 : 0, r.kills,
+                        r.killsNeeded, r.checkpoints, r.checkpointsTotal, r.seconds, r.cash);
   for (const auto& [key, value] : saved_) out_ << "saved " << key << ' ' << value << '\n';
   out_ << "end " << frames_ << '\n';
 }
@@ -270,6 +274,8 @@ void Recorder::endOfFrame() {
   pending_.clear();
   ++frames_;
   saved_ = readSavedValues(engine_.store(), shipCount_);
+  if (auto* watcher = engine_.system<LevelWatcher>())
+    if (watcher->results().size() != levels_.size()) levels_ = watcher->results();
 }
 
 std::optional<std::string> startRecording(engine::Engine& engine, const std::filesystem::path& path,
@@ -280,7 +286,8 @@ std::optional<std::string> startRecording(engine::Engine& engine, const std::fil
   file << kMagic << '\n'
        << "command " << command << '\n'
        << "seed " << start.seed << '\n'
-       << "clock " << services::formatIsoDateTime(start.clock) << '\n'
+       << "clock " << services::formatIsoDateTime(start.clock)
+       << (start.clockRuns ? " runs" : " fixed") << '\n'
        << "ads " << start.ads << '\n'
        << "content " << contentHash() << '\n';
   engine.addSystem(std::make_unique<Recorder>(engine, std::move(file), shipCount));
@@ -342,6 +349,7 @@ std::optional<std::string> readRecord(const std::filesystem::path& path, Record&
                                 : std::nullopt;
       if (!clock) return bad("the clock is not a date and time");
       record.start.clock = *clock;
+      record.start.clockRuns = w.size() > 2 && w[2] == "runs";
     } else if (what == "ads") {
       if (w.size() < 2) return bad("no ads setting");
       record.start.ads = std::string(w[1]);
@@ -464,6 +472,7 @@ int runReplay(const Options& options) {
   run.ads = record.start.ads;
   run.gameSeed = record.start.seed;
   run.startClock = record.start.clock;
+  run.clockRuns = record.start.clockRuns;
   run.record.clear();
 
   int status = 0;

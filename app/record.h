@@ -27,8 +27,9 @@ namespace app {
 // The seed of the game's random draws when none is given.
 inline constexpr uint32_t kDefaultGameSeed = 1;
 
-// A hash of what the scene holds after a frame: every object's name, active
-// flag and local pose, and the clocks. Equal runs give equal sequences.
+// A hash of what the scene holds after a frame: every object's active flag
+// and, if active, its local pose; the clocks and the scene. Equal runs give
+// equal sequences.
 uint64_t sceneStateHash(engine::Engine& engine);
 
 // Every saved-progress key the game writes, with its value as text, in a
@@ -71,12 +72,16 @@ LevelWatcher& levelWatcher(engine::Engine& engine);
 struct RunStart {
   uint32_t seed = kDefaultGameSeed;
   services::LocalDateTime clock{};  // the local wall clock at the first frame
+  // The clock moves on with the engine's real time (the window, where that
+  // is the wall clock's); otherwise it stays at `clock`, so a run of ten
+  // simulated minutes in one second never dates a claim in the future.
+  bool clockRuns = false;
   std::string ads = "always";
 };
 
-// Seeds the game's random draws and gives the daily reward a clock that runs
-// with the engine's real time from `start.clock`, so the wall clock cannot
-// make two runs differ. Call before the first frame.
+// Seeds the game's random draws and gives the daily reward a clock that
+// starts at `start.clock`, so the wall clock cannot make two runs differ.
+// Call before the first frame.
 void startRun(engine::Engine& engine, const RunStart& start);
 
 // Writes the record of a run to a file as it goes; the closing part (level
@@ -100,6 +105,7 @@ class Recorder : public engine::EngineSystem {
   engine::Vector2 screen_{-1, -1};
   int64_t frames_ = 0;
   SavedValues saved_;
+  std::vector<LevelResult> levels_;
 };
 
 // Opens `path` and starts recording the run set up in `engine`; an error
