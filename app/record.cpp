@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 #include <unistd.h>
 
-#include <bit>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -205,13 +205,17 @@ void startRun(engine::Engine& engine, const RunStart& start) {
 
 std::string contentHash() {
   Fnv f;
-  std::filesystem::path dir = gameflow::defaultContentDirectory();
-  for (const char* name :
-       {"ads.json", "enemies.json", "levels.json", "settings.json", "ships.json"}) {
-    std::ifstream in(dir / name, std::ios::binary);
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(gameflow::defaultContentDirectory(), error))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    f.text(name);
+    f.text(file.filename().string());
     f.text(text.str());
   }
   return hex(f.h);
