@@ -1,16 +1,20 @@
 // The menu scene: main menu, settings, level selection, store, quit dialog,
 // daily reward.
 
+#include "camera_hud/small_ui.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/scrollbar.h"
+#include "framework/relays/event_relays.h"
 #include "gameflow/level_selection.h"
 #include "menus/menu_manager.h"
 #include "menus/store_manager.h"
+#include "platform/ads/ad_components.h"
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/daily_reward_new.h"
+#include "services/icon_ads.h"
 #include "services/watch_video_ad_handler.h"
 
 namespace scenes {
@@ -55,6 +59,149 @@ SceneObject* shipModel(engine::Engine& engine, SceneObject* display, const std::
     mesh->color = {0.35f, 0.37f, 0.4f, 1};
   }
   return model;
+}
+
+// --- the level selection's row: the ten buttons in one row wider than the
+// screen, scrolled by the scrollbar under it (0 shows level 1, 1 level 10).
+
+constexpr float kLevelSpacing = 190, kLevelButton = 150, kRowMargin = 60;
+constexpr float kRowWidth = kLevelSpacing * (LevelSelection::kLastLevel - 1) + kLevelButton;
+constexpr float kRowShown = 1280 - 2 * kRowMargin;
+
+void layOutLevelRow(UiKit& ui, SceneObject* levelPanel, LevelSelection& selection,
+                    engine::Scrollbar& scroll) {
+  // The buttons stay where they are in the hierarchy (scripts find them by
+  // path); each one slides with the scroll value.
+  std::vector<engine::Ref<engine::UiRect>> row;
+  for (size_t i = 0; i < selection.LevelsButtons.size(); ++i) {
+    Level* level = selection.LevelsButtons[i].get();
+    if (!level) continue;
+    auto* rect = level->object().getComponent<engine::UiRect>();
+    rect->anchorMin = rect->anchorMax = {0, 0.5f};
+    rect->pivot = {0.5f, 0.5f};
+    rect->anchoredPosition = {
+        kRowMargin + kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i), 10};
+    rect->size = {kLevelButton, kLevelButton};
+    row.emplace_back(rect);
+  }
+
+  // The scrollbar's own track takes the pointer, so it can be dragged.
+  SceneObject* bar = &scroll.object();
+  bar->setLayer(5);
+  auto* barRect = bar->addComponent<engine::UiRect>();
+  barRect->anchorMin = barRect->anchorMax = barRect->pivot = {0.5f, 0};
+  barRect->anchoredPosition = {0, 160};
+  barRect->size = {720, 26};
+  auto* track = bar->addComponent<engine::Image>();
+  track->sprite = "bar";
+  track->color = {0.08f, 0.12f, 0.2f, 0.9f};
+  scroll.direction = engine::ScrollDirection::LeftToRight;
+  scroll.setSize(kRowShown / kRowWidth);
+  scroll.onValueChanged().add([row](float value) {
+    const float shift = value * (kRowWidth - kRowShown);
+    for (size_t i = 0; i < row.size(); ++i)
+      if (engine::UiRect* r = row[i].get())
+        r->anchoredPosition.x =
+            kRowMargin + kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i) - shift;
+  });
+  ui.label(levelPanel, "ScrollHint", "drag to see every level",
+           Place::at({0.5f, 0}, {0, 190}, {720, 30}), 18, {1, 1, 1, 0.6f});
+}
+
+// --- small behaviours of the menu: links in rich text, a hold-to-see card,
+// a cycling picture.
+
+void addMenuUiBehaviours(engine::Engine& engine, UiKit& ui, SceneObject* menuPanel,
+                         SceneObject* storePanel, MenuManager& menu) {
+  engine::Text* links = ui.label(
+      menuPanel, "Links",
+      "<color=#9fd8ff><link=\"privacy\">Privacy policy</link></color>   <color=#ffd24d>|</color>   "
+      "<color=#9fd8ff><link=\"developer\">More from the shipyard</link></color>",
+      Place::at({0.5f, 1}, {0, -222}, {760, 40}), 22);
+  auto* href = links->object().addComponent<HrefManager>();
+  href->hyperLinkDetails = {{"privacy", menu.privacyPolicyUrl},
+                            {"developer", menu.developerPageUrl}};
+
+  // In the store, "i" shows how the stat bars read while it is held.
+  engine::Button* info =
+      ui.button(storePanel, "HoldForInfo", "i", Place::at({0, 1}, {530, -20}, {60, 60}),
+                palette::kButtonQuiet, 30);
+  SceneObject* card = ui.panel(&info->object(), "InfoCard",
+                               Place{{0, 0}, {0, -10}, {460, 120}, {0, 1}}, palette::kBackdrop);
+  card->getComponent<engine::Image>()->raycastTarget = false;
+  ui.label(card, "Text",
+           "Longer bars are better: more hit points and armour\n"
+           "keep you afloat, speed and turning win the chase.",
+           Place::centre({0, 0}, {440, 100}), 20);
+  info->object().addComponent<ButtonPress>()->setObj(card);
+
+  // The ensign over the title changes at a tap.
+  engine::Button* ensign = ui.button(menuPanel, "Ensign", "",
+                                     Place::at({0, 1}, {30, -30}, {80, 80}), palette::kButtonQuiet);
+  engine::Image* flag = ui.image(&ensign->object(), "Flag", "star", Place::centre({0, 0}, {54, 54}),
+                                 palette::kAccent);
+  flag->raycastTarget = false;
+  auto* cycle = ensign->object().addComponent<SwitchImage>();
+  cycle->baseImage = flag;
+  cycle->spritesOptions = {"star", "heart", "coin", "crosshair"};
+  onClick(ensign, call(cycle, &SwitchImage::Switch));
+  (void)engine;
+}
+
+// --- ad placements of the menu: the icon ad on the main menu, the native ad
+// in the store, a rectangle banner beside the settings and the second banner
+// channel under the level selection.
+
+// Panels are built active and the menu's first frame picks the one to show;
+// a panel's ads wait for that, so nothing is asked of the SDK for panels the
+// player never saw.
+class AdsOnceShown : public engine::Component {
+ public:
+  engine::Ref<SceneObject> ads;
+
+ protected:
+  void onFirstFrame() override {
+    if (ads) ads->setActive(true);
+  }
+};
+
+// The panel's holder of ad components, off until the panel is first shown.
+SceneObject* adsOf(engine::Engine& engine, SceneObject* panel) {
+  SceneObject* holder = engine.createObject("Ads", &panel->transform());
+  holder->setActive(false);
+  panel->addComponent<AdsOnceShown>()->ads = holder;
+  return holder;
+}
+
+void addMenuAdPlacements(engine::Engine& engine, SceneObject* controllers, SceneObject* menuPanel,
+                         SceneObject* settingPanel, SceneObject* levelPanel,
+                         SceneObject* storePanel, Orvik::StoreManager& store) {
+  auto* icons = controllers->addComponent<IconAdManager>();
+  SceneObject* menuIcon = adsOf(engine, menuPanel);
+  auto* menuElement = menuIcon->addComponent<platform::IconAdElement>();
+  menuElement->placementIndex = 0;
+  auto* iconHandler = menuPanel->addComponent<IconAdHandler>();
+  iconHandler->adIconScript = menuElement;
+  iconHandler->isMenu = true;
+
+  SceneObject* native = adsOf(engine, storePanel);
+  auto* nativeElement = native->addComponent<platform::IconAdElement>();
+  nativeElement->placementIndex = 0;
+  nativeElement->native = true;
+  storePanel->addComponent<HandleNativeAd>()->iconAd = nativeElement;
+  store.iconAdHandler = nativeElement;
+  icons->objs = {menuIcon, native};
+
+  constexpr int kRectTopLeft = 2, kBottomBanner = 1;
+  SceneObject* settingAds = adsOf(engine, settingPanel);
+  settingAds->addComponent<RectangularBanner>()->sceneIndex = kRectTopLeft;
+  settingAds->addComponent<RectBanner>();
+
+  SceneObject* levelAds = adsOf(engine, levelPanel);
+  auto* smart = levelAds->addComponent<SmartBannerScript>();
+  auto* relay = levelAds->addComponent<OnEnableOnDisable>();
+  relay->onEnable.add(call(smart, &SmartBannerScript::ShowSmartBanner, kBottomBanner));
+  relay->onDisable.add(call(smart, &SmartBannerScript::HiddSmartBanner));
 }
 
 }  // namespace
@@ -233,6 +380,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   menu->StorePanel = storePanel;
   menu->SettingPanel = settingPanel;
   menu->StoreElements = display;
+  layOutLevelRow(ui, levelPanel, *selection, *scroll);
+  addMenuUiBehaviours(engine, ui, menuPanel, storePanel, *menu);
+  addMenuAdPlacements(engine, controllers, menuPanel, settingPanel, levelPanel, storePanel, *store);
 
   // --- wiring
   onClick(play, call(menu, &MenuManager::OnclickPlay),
