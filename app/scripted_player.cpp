@@ -111,10 +111,14 @@ bool ScriptedPlayer::press(std::string_view path) {
   if (!button || !button->interactable || !rect) return false;
   engine::UiEvents& ui = engine::uiEvents(engine_);
   engine::Vector2 at = rect->screenRect(ui.screenSize()).center();
+  if (!engine::Rect{{0, 0}, ui.screenSize()}.contains(at)) return false;  // scrolled away
+  // One tap a frame: the input keeps one pointer position per frame.
+  if (tappedFrame_ == engine_.time().frameCount()) return false;
   // Only what a finger would reach: the button itself, not a panel over it.
   for (SceneObject* hit = ui.hitTest(at); hit != o; hit = &hit->transform().parent()->object())
     if (!hit || !hit->transform().parent()) return false;
   say("press   {}", path);
+  tappedFrame_ = engine_.time().frameCount();
   auto& input = engine::input(engine_);
   input.pressPointer(at);
   input.releasePointer(at);
@@ -168,7 +172,7 @@ void ScriptedPlayer::actInMenu() {
     bool owned = engine_.store().getInt(Keys::PlayerLock(wanted), 0) == 1;
     say("choose  ship {} \"{}\" ({})", wanted, content_.ships[wanted].name,
         owned ? "owned" : "buying");
-    press("Canvas/StorePanel/Buy");
+    if (!press("Canvas/StorePanel/Buy")) return pause(0.3);
     if (!owned) return pause(1.0);  // bought; the next press takes it into play
     step_ = "levels";
     return pause(1.0);
@@ -184,10 +188,25 @@ void ScriptedPlayer::actInMenu() {
       say("level {} is locked; playing level {}", level, unlocked);
       level = unlocked;
     }
-    press(fmt::format("Canvas/LevelSelectionPanel/Level{}", level));
-    press("Canvas/LevelSelectionPanel/Play");
-    step_ = "loading";
-    return pause(0.5);
+    if (engine_.store().getInt(Keys::kCurrentLevel, 0) == level) {
+      if (press("Canvas/LevelSelectionPanel/Play")) step_ = "loading";
+      return pause(0.5);
+    }
+    if (!press(fmt::format("Canvas/LevelSelectionPanel/Level{}", level))) {
+      // Off the visible part of the row: tap the scrollbar where that level is.
+      SceneObject* bar = shown("Canvas/LevelSelectionPanel/Scrollbar");
+      auto* rect = bar ? bar->getComponent<engine::UiRect>() : nullptr;
+      if (rect) {
+        engine::Rect r = rect->screenRect(engine::uiEvents(engine_).screenSize());
+        float along = static_cast<float>(level - 1) / (kLastLevel - 1);
+        engine::Vector2 at{r.min.x + r.size.x * along, r.center().y};
+        say("scroll  to level {}", level);
+        engine::input(engine_).pressPointer(at);
+        engine::input(engine_).releasePointer(at);
+      }
+      return pause(0.5);
+    }
+    return pause(0.3);
   }
 }
 

@@ -75,6 +75,7 @@ class ScriptedPlayer : public engine::EngineSystem {
   int sceneFrames_ = 0;
   std::string step_;
   double waitUntil_ = 0;
+  int64_t tappedFrame_ = -1;
   int kills_ = 0;
   std::set<std::string> screens_;
   size_t adCalls_ = 0, events_ = 0;
