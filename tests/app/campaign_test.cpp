@@ -1,5 +1,6 @@
 // The whole campaign as CI plays it: ten levels through the menus and the
-// store on a fresh data directory, recorded as it goes.
+// store on a fresh data directory. (Not recorded here: the replay tests
+// cover records, and this is the longest test under the sanitizers.)
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,17 @@
 #include <regex>
 
 #include "app/program.h"
+#include "engine/store/sqlite_store.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using app_test::lines;
-using app_test::recordLines;
 using app_test::runBroadside;
 
 TEST(Campaign, TheScriptedPlayerWinsAllTenLevelsBuyingShipsOnTheWay) {
   test_support::TempDir dir("broadside-campaign");
-  const std::string record = (dir / "campaign.record").string();
-  auto run =
-      runBroadside("--campaign --data-dir " + (dir / "data").string() + " --record " + record);
+  auto run = runBroadside("--campaign --data-dir " + (dir / "data").string());
   ASSERT_EQ(run.status, 0) << run.output;
 
   std::regex won(R"(^level +(\d+) won +kills +(\d+) of +(\d+) +[0-9.]+ s +cash (\d+)$)");
@@ -34,13 +33,13 @@ TEST(Campaign, TheScriptedPlayerWinsAllTenLevelsBuyingShipsOnTheWay) {
   EXPECT_EQ(expected, 11) << run.output;
   EXPECT_NE(run.output.find("campaign won"), std::string::npos) << run.output;
 
-  // The record closes with every level and the saved progress.
-  EXPECT_GE(recordLines(record, "level ").size(), 10u);
-  auto saved = recordLines(record, "saved ");
-  EXPECT_NE(std::find(saved.begin(), saved.end(), "saved UnlockLevel 10"), saved.end());
-  // The winnings bought at least one ship beyond the first.
-  EXPECT_NE(std::find(saved.begin(), saved.end(), "saved PlayerLock1 1"), saved.end());
-  EXPECT_EQ(recordLines(record, "end ").size(), 1u);
+  // The progress it leaves: every level open, and the winnings spent on ships.
+  auto store = engine::SqliteStore::open(dir / "data" / "progress.sqlite");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getInt("UnlockLevel"), 10);
+  EXPECT_EQ(store->getInt("PlayerLock1"), 1);
+  EXPECT_GE(store->getInt("UnlockedElements"), 2);
+  EXPECT_GT(store->getInt("SelectedPlayer"), 0);
 }
 
 TEST(Campaign, LeavesADataDirectoryWithProgressAlone) {
