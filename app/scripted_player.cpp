@@ -327,6 +327,9 @@ void ScriptedPlayer::sail() {
     packs_ = player->object().getComponent<WeaponPackController>();
     course_ = engine_.findObjectOfType<CheckPoints>();
     enemiesAt_ = -1;
+    closest_ = 1e30f;
+    closerAt_ = engine_.time().time();
+    runOutUntil_ = -1;
   }
   if (enemiesAt_ < 0 || engine_.time().time() - enemiesAt_ >= 1) {
     enemiesAt_ = engine_.time().time();
@@ -382,12 +385,27 @@ void ScriptedPlayer::sail() {
     // player's bow or stern some 10 units before its centre.
     float far = reach;
     float near = std::min(far - 6, std::max(enemyReach + 16, 40.0f));
-    if (best < near)
+    double now = engine_.time().time();
+    // A ship turns on a circle of one radius at any speed, so a target
+    // inside that circle is never reached by turning: when the distance has
+    // not shrunk for a while, run straight out first, then come about.
+    if (aimDistance < closest_ - 10 || (guns && guns->hasTarget))
+      closest_ = aimDistance, closerAt_ = now;
+    if (now - closerAt_ > 15 && runOutUntil_ < now) runOutUntil_ = now + 6;
+    if (runOutUntil_ > now) {
+      turn = 0, throttle = 1;
+      closest_ = aimDistance, closerAt_ = now;
+    } else if (best < near) {
       throttle = -0.5f;
-    else if (aimDistance > far)
+    } else if (aimDistance > far) {
       throttle = std::abs(angle) > 60 ? 0.5f : 1.0f;
-    else if (std::abs(angle) > 8)
-      throttle = best < near + 10 ? -0.5f : 0.4f;  // a ship at rest cannot turn
+    } else if (std::abs(angle) > 8) {
+      // A ship at rest cannot turn: creep on or back, keeping to one while
+      // inside the band so the two do not cancel out.
+      if (best < near + 5) creep_ = -0.5f;
+      if (best > near + 15) creep_ = 0.4f;
+      throttle = creep_;
+    }
   }
 
   bool fire = nearest && best < reach && std::abs(bearing(nearest->transform().position())) < 15;

@@ -103,6 +103,9 @@ class ScriptedPlayer : public engine::EngineSystem {
   bool levelEnded_ = false;
   bool videoPressed_ = false;
   double fireSwitchAt_ = 0;
+  float creep_ = 0.4f;
+  float closest_ = 1e30f;
+  double closerAt_ = 0, runOutUntil_ = -1;
   float lastTurn_ = 0;
 };
 
