@@ -269,7 +269,9 @@ void Recorder::fed(const InputFeed& c) {
 void Recorder::endOfFrame() {
   float dt = engine_.time().unscaledDeltaTime();
   if (dt != dt_) out_ << "dt " << floatText(dt_ = dt) << '\n';
-  engine::Vector2 screen = engine::uiEvents(engine_).screenSize();
+  // Never made here: a system cannot be added while the engine walks them.
+  auto* ui = engine_.system<engine::UiEvents>();
+  engine::Vector2 screen = ui ? ui->screenSize() : engine::Vector2{1280, 720};
   if (!(screen == screen_)) {
     screen_ = screen;
     out_ << "screen " << floatText(screen.x) << ' ' << floatText(screen.y) << '\n';

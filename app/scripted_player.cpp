@@ -109,7 +109,9 @@ bool ScriptedPlayer::press(std::string_view path) {
   auto* button = o ? o->getComponent<engine::Button>() : nullptr;
   auto* rect = o ? o->getComponent<engine::UiRect>() : nullptr;
   if (!button || !button->interactable || !rect) return false;
-  engine::UiEvents& ui = engine::uiEvents(engine_);
+  auto* events = engine_.system<engine::UiEvents>();  // made by the scene's canvas
+  if (!events) return false;
+  engine::UiEvents& ui = *events;
   engine::Vector2 at = rect->screenRect(ui.screenSize()).center();
   if (!engine::Rect{{0, 0}, ui.screenSize()}.contains(at)) return false;  // scrolled away
   // One tap a frame: the input keeps one pointer position per frame.
@@ -196,8 +198,9 @@ void ScriptedPlayer::actInMenu() {
       // Off the visible part of the row: tap the scrollbar where that level is.
       SceneObject* bar = shown("Canvas/LevelSelectionPanel/Scrollbar");
       auto* rect = bar ? bar->getComponent<engine::UiRect>() : nullptr;
-      if (rect) {
-        engine::Rect r = rect->screenRect(engine::uiEvents(engine_).screenSize());
+      auto* ui = engine_.system<engine::UiEvents>();
+      if (rect && ui) {
+        engine::Rect r = rect->screenRect(ui->screenSize());
         float along = static_cast<float>(level - 1) / (kLastLevel - 1);
         engine::Vector2 at{r.min.x + r.size.x * along, r.center().y};
         say("scroll  to level {}", level);
