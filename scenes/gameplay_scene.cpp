@@ -8,18 +8,23 @@
 #include "combat/damage_manager.h"
 #include "combat/level_props.h"
 #include "combat/ship_controller.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/target_image.h"
 #include "engine/render/renderer_model.h"
 #include "framework/relays/event_relays.h"
 #include "gameflow/game_controller.h"
 #include "gameflow/level_data.h"
+#include "gameflow/level_feedback.h"
 #include "platform/ads/ad_components.h"
 #include "platform/virtual_input.h"
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_content.h"
+#include "scenes/menu_feedback.h"
 #include "scenes/throttle_input.h"
+#include "scenes/weapon_buttons.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/icon_ads.h"
@@ -34,7 +39,8 @@ namespace {
 constexpr const char* kControlsHelp =
     "Steer: A / D or the arrows, or drag on the left of the screen\n"
     "Throttle: W / S, or the slider on the right\n"
-    "Camera: C     Pause: Esc     Full screen: F11     Screenshot: F12";
+    "Weapon pack: Space or FIRE     Next pack: F or the pack button\n"
+    "Camera: C   Pause: Esc   Full screen: F11   Screenshot: F12";
 
 SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
                       const std::string& title, engine::Color titleColor) {
@@ -44,6 +50,45 @@ SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
   return panel;
 }
 
+// The hit flash, the low-health warning, the defeat's reason, the end
+// sounds, the orders' time limit and the first level's controls help.
+void addLevelFeedback(engine::Engine& engine, UiKit& ui, SceneObject* canvas,
+                      SceneObject* gameplayPanel, SceneObject* descriptionPanel,
+                      SceneObject* descriptionBox, SceneObject* completePanel,
+                      SceneObject* failedPanel) {
+  auto* feedback = canvas->addComponent<LevelFeedback>();
+  auto* flash =
+      ui.fullPanel(canvas, "HitFlash", {0.9f, 0.05f, 0.05f, 0})->getComponent<engine::Image>();
+  flash->raycastTarget = false;
+  // Drawn over the game but under every panel.
+  flash->transform().setSiblingIndex(gameplayPanel->transform().siblingIndex() + 1);
+  feedback->hitFlash = flash;
+  engine::Text* low = ui.label(gameplayPanel, "LowHealth", "LOW HEALTH!",
+                               Place::at({0.5f, 1}, {0, -92}, {420, 44}), 34, palette::kBad);
+  low->object().setActive(false);
+  feedback->lowHealthText = low;
+
+  feedback->ordersNote = ui.label(descriptionBox, "Note", "", Place::centre({0, -45}, {660, 36}),
+                                  22, palette::kAccent);
+  SceneObject* help =
+      ui.panel(descriptionPanel, "ControlsHelp", Place::centre({0, -252}, {720, 106}));
+  ui.label(help, "Text", kControlsHelp, Place::centre({0, 0}, {690, 96}), 18);
+  feedback->controlsHelp = help;
+
+  SceneObject* failedBox = &failedPanel->transform().child(0)->object();
+  feedback->defeatReason = ui.label(failedBox, "Reason", "", Place::centre({0, 70}, {600, 44}), 30);
+  feedback->completePanel = completePanel;
+  feedback->failedPanel = failedPanel;
+
+  SceneObject* sounds = engine.createObject("EndSounds");
+  for (const char* name : {"victory", "defeat"}) {
+    auto* source =
+        engine.createObject(name, &sounds->transform())->addComponent<engine::AudioSource>();
+    source->clip = engine::AudioClip::make(name, 1.8f);
+    (std::string(name) == "victory" ? feedback->victorySound : feedback->defeatSound) = source;
+  }
+}
+
 // --- the minimap: a camera high over the player's ship drawing into a texture
 // that the round panel at the top left shows, with an icon per marked object.
 
@@ -51,6 +96,7 @@ constexpr const char* kMiniMapTexture = "minimap";
 constexpr float kMiniMapSide = 200;
 constexpr float kMiniMapIcon = 18;
 constexpr int kPlayerIcon = 0, kEnemyIcon = 1, kPropIcon = 2;
+static_assert(kCheckPointIcon == 3, "the minimap's icon templates are in this order");
 
 MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPanel) {
   const Place where{{0, 1}, {130, -240}, {kMiniMapSide, kMiniMapSide}, {0.5f, 0.5f}};
@@ -84,7 +130,8 @@ MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPane
     float size;
   } kinds[] = {{"PlayerIcon", "arrow-up", {0.55f, 0.8f, 1, 0.75f}, kMiniMapIcon - 6},
                {"EnemyIcon", "enemy-dot", {0.95f, 0.25f, 0.2f, 1}, kMiniMapIcon},
-               {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4}};
+               {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4},
+               {"CheckPointIcon", "ring", {0.3f, 1, 0.45f, 1}, kMiniMapIcon}};
   std::vector<engine::Ref<engine::UiRect>> pointers;
   for (const auto& kind : kinds) {
     engine::Image* icon = ui.image(templates, kind.name, kind.sprite,
@@ -238,6 +285,7 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   auto* analytics = controllers->addComponent<AnalyticsListener>();
   auto* game = controllers->addComponent<GameController>();
   controllers->addComponent<ThrottleInput>();
+  controllers->addComponent<FocusWhileFrozen>();
   LevelController& level = game->levelController;
   level.playerCam = cameraController;
 
@@ -280,15 +328,15 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   ui.label(descriptionBox, "Title", "ORDERS", Place::at({0.5f, 1}, {0, -50}, {600, 60}), 46,
            palette::kAccent);
   level.levelDiscriptionText =
-      ui.label(descriptionBox, "Objective", "", Place::centre({0, 20}, {660, 140}), 30);
+      ui.label(descriptionBox, "Objective", "", Place::centre({0, 25}, {660, 100}), 30);
   engine::Button* ok = ui.button(descriptionBox, "OK", "SET SAIL",
                                  Place::at({0.5f, 0}, {0, 40}, {280, 80}), palette::kGood);
 
   SceneObject* pausePanel = endPanel(ui, canvas, "PausePanel", "PAUSED", palette::kAccent);
   SceneObject* pauseBox = &pausePanel->transform().child(0)->object();
-  ui.label(pauseBox, "Controls", kControlsHelp, Place::centre({0, 40}, {600, 120}), 20);
+  ui.label(pauseBox, "Controls", kControlsHelp, Place::centre({0, 22}, {600, 90}), 17);
   engine::Button* resume =
-      ui.button(pauseBox, "Resume", "RESUME", Place::centre({0, -60}, {260, 70}), palette::kGood);
+      ui.button(pauseBox, "Resume", "RESUME", Place::centre({0, -62}, {260, 64}), palette::kGood);
   engine::Button* pauseHome = ui.button(pauseBox, "Home", "MENU",
                                         Place::centre({-150, -150}, {240, 64}),
                                         palette::kButtonQuiet);
@@ -338,14 +386,19 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   game->levelFailedPanel = failedPanel;
   game->loadingPanel = loadingPanel;
   game->videoADHandler = addVideoPanel(ui, canvas);
+  addLevelFeedback(engine, ui, canvas, gameplayPanel, description, descriptionBox, completePanel,
+                   failedPanel);
 
   // --- the ships and the levels
   level.setStoreSelector(buildPlayerShips(engine, content));
-  level.setLevels(buildLevels(engine, content));
+  std::vector<engine::Ref<MultiTask>> levels = buildLevels(engine, content);
+  level.setCheckPoints(buildCheckPointCourses(engine, content, levels));
+  level.setLevels(std::move(levels));
   addMiniMap(engine, ui, gameplayPanel);
   addMiniMapMarkers(engine);
   addGameplayUiBehaviours(engine, ui, gameplayPanel, switchView);
   addGameplayAdPlacements(engine, gameplayPanel, pausePanel, completePanel, failedPanel);
+  buildWeaponButtons(ui, gameplayPanel, game);
 
   // --- wiring
   onClick(pause, call(game, &GameController::OnClickPause), call(ads, &AdsListener::Pause));

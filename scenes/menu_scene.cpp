@@ -2,6 +2,7 @@
 // daily reward.
 
 #include "camera_hud/small_ui.h"
+#include "combat/templates.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/scrollbar.h"
 #include "framework/relays/event_relays.h"
@@ -11,6 +12,7 @@
 #include "platform/ads/ad_components.h"
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
+#include "scenes/menu_feedback.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/daily_reward_new.h"
@@ -59,6 +61,88 @@ SceneObject* shipModel(engine::Engine& engine, SceneObject* display, const std::
     mesh->color = {0.35f, 0.37f, 0.4f, 1};
   }
   return model;
+}
+
+// The wallet on the main menu and in the store, the switches' states, the
+// store's badges, the chosen level, and the notes that confirm a claim, an
+// unlock by video or a level unlocked.
+struct MenuFeedbackParts {
+  SceneObject* canvas;
+  SceneObject* menuPanel;
+  SceneObject* storePanel;
+  SceneObject* storeInfo;
+  SceneObject* levelPanel;
+  Orvik::StoreManager* store;
+  engine::Button* buy;
+  engine::Button* unlockByVideo;
+  engine::Button* musicSwitch;
+  engine::Button* soundSwitch;
+  engine::Button* claim;
+  std::vector<engine::Button*> levels;
+  const std::vector<gameflow::ShipContent>& ships;
+};
+
+void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts& p) {
+  SceneObject* toastPanel =
+      ui.panel(p.canvas, "Toast", Place::centre({0, 250}, {560, 70}), {0.02f, 0.05f, 0.1f, 0.95f});
+  auto* toast = toastPanel->addComponent<Toast>();
+  toast->message =
+      ui.label(toastPanel, "Text", "", Place::centre({0, 0}, {540, 60}), 30, palette::kAccent);
+  toastPanel->setActive(false);
+
+  SceneObject* wallet = ui.panel(p.menuPanel, "Wallet", Place::at({0.5f, 1}, {0, -272}, {300, 48}),
+                                 palette::kBackdrop);
+  ui.image(wallet, "Coin", "coin", Place::at({0, 0.5f}, {12, 0}, {32, 32}), palette::kAccent);
+  wallet->addComponent<WalletLabel>()->label =
+      ui.label(wallet, "Cash", "", Place::at({0, 0.5f}, {54, 0}, {236, 44}), 28, palette::kAccent,
+               engine::TextAlignment::MiddleLeft);
+
+  ui.label(p.storePanel, "WalletCaption", "CASH", Place::at({1, 1}, {-240, -30}, {110, 50}), 34,
+           palette::kAccent, engine::TextAlignment::MiddleRight);
+  auto* view =
+      engine.createObject("StoreView", &p.storePanel->transform())->addComponent<StoreView>();
+  view->store = p.store;
+  view->status = ui.label(p.storeInfo, "Status", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}), 28,
+                          palette::kGood);
+  view->price = &p.store->_PriceText->object();
+  view->buyImage = p.buy->object().getComponent<engine::Image>();
+  view->buyColor = palette::kGood;
+  view->unlockByVideo = &p.unlockByVideo->object();
+  view->toast = toast;
+  view->weaponsLabel = ui.label(p.storePanel, "Weapons", "", Place::at({0, 1}, {20, -360}, {500, 36}),
+                                22, palette::kText, engine::TextAlignment::MiddleLeft);
+  for (const gameflow::ShipContent& ship : p.ships) {
+    std::string line;
+    for (const std::string& pack : ship.packs)
+      line += (line.empty() ? "" : ", ") + std::string(combat::weaponPackName(pack));
+    view->weapons.push_back(line.empty() ? "Turrets only" : "Turrets and " + line);
+  }
+
+  struct Switch {
+    engine::Button* button;
+    const char* onSprite;
+  };
+  for (const Switch& sw : {Switch{p.musicSwitch, "music-on"}, Switch{p.soundSwitch, "sound-on"}}) {
+    auto* state = sw.button->object().addComponent<SpriteState>();
+    state->image = sw.button->object().getComponent<engine::Image>();
+    state->onSprite = sw.onSprite;
+    state->onColor = palette::kGood;
+    state->offColor = {0.45f, 0.47f, 0.5f, 1};
+    state->caption = ui.label(&sw.button->object(), "State", "", Place::centre({0, 0}, {110, 50}),
+                              26, palette::kTextDark);
+    state->onText = "ON";
+    state->offText = "OFF";
+  }
+  for (engine::Button* level : p.levels) {
+    auto* state = level->object().addComponent<SpriteState>();
+    state->image = level->object().getComponent<engine::Image>();
+    state->onSprite = "level-selected";
+    state->onColor = palette::kAccent;
+  }
+  p.levelPanel->addComponent<LevelUnlockNotice>()->toast = toast;
+  onClick(p.claim, [toast = engine::Ref<Toast>(toast)] {
+    if (toast) toast->Show("Daily reward claimed: +100 cash");
+  });
 }
 
 // --- the level selection's row: the ten buttons in one row wider than the
@@ -269,6 +353,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   ui.label(levelPanel, "Title", "CHOOSE A LEVEL", Place::at({0.5f, 1}, {0, -60}, {800, 70}), 46,
            palette::kAccent);
   auto* selection = levelPanel->addComponent<LevelSelection>();
+  std::vector<engine::Button*> levelButtons;
   for (int i = 1; i <= LevelSelection::kLastLevel; ++i) {
     int row = (i - 1) / 5, column = (i - 1) % 5;
     engine::Button* button = ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
@@ -281,6 +366,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
     level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(), "level-selected",
                  "level");
     selection->LevelsButtons.emplace_back(level);
+    levelButtons.push_back(button);
     onClick(button, call(selection, &LevelSelection::OnClickLevel, i));
   }
   auto* scroll = engine.createObject("Scrollbar", &levelPanel->transform())
@@ -297,7 +383,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   SceneObject* storePanel = ui.fullPanel(canvas, "StorePanel", {0, 0, 0, 0});
   SceneObject* storeInfo = ui.panel(storePanel, "Info", Place::at({0, 1}, {20, -20}, {500, 330}));
   auto* store = storePanel->addComponent<Orvik::StoreManager>();
-  store->TotalCash = ui.label(storePanel, "Wallet", "", Place::at({1, 1}, {-30, -30}, {300, 50}),
+  store->TotalCash = ui.label(storePanel, "Wallet", "", Place::at({1, 1}, {-30, -30}, {200, 50}),
                               34, palette::kAccent, engine::TextAlignment::MiddleRight);
   store->_NameText = ui.label(storeInfo, "Name", "", Place::at({0.5f, 1}, {0, -40}, {460, 50}), 36,
                               palette::kAccent);
@@ -317,9 +403,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* buy = ui.button(storePanel, "Buy", "BUY", Place::at({0.5f, 0}, {0, 40}, {300, 84}),
                                   palette::kGood, 32);
   store->btnBuyText = buy->object().transform().child(0)->object().getComponent<engine::Text>();
-  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "FREE COINS",
-                                        Place::at({1, 0}, {-30, 40}, {240, 70}), palette::kButton,
-                                        24);
+  engine::Button* freeCoins =
+      ui.button(storePanel, "UnlockByVideo", "UNLOCK BY VIDEO",
+                Place::at({1, 0}, {-30, 40}, {280, 70}), palette::kButton, 22);
   engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
                                         Place::at({0, 0}, {30, 40}, {200, 70}),
                                         palette::kButtonQuiet);
@@ -418,6 +504,10 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
           [panel = engine::Ref<SceneObject>(rewardPanel)] {
             if (panel) panel->setActive(false);
           });
+
+  addMenuFeedback(engine, ui,
+                  {canvas, menuPanel, storePanel, storeInfo, levelPanel, store, buy, freeCoins,
+                   musicSwitch, soundSwitch, claim, levelButtons, content.ships});
 }
 
 }  // namespace scenes

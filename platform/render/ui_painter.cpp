@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/ui_focus.h"
 #include "platform/virtual_input.h"
 
 namespace desktop {
@@ -166,6 +167,20 @@ void UiPainter::paintUi(const engine::Engine& engine, const Font& font, Vector2 
     }
   }
   joystickOrigins_ = std::move(origins);
+  if (const auto* focus = engine.system<engine::UiFocus>())
+    if (auto rect = focus->focusedRect()) paintFocus(*rect, batch);
+}
+
+void paintFocus(const Rect& button, UiBatch& batch) {
+  // A bright frame just outside the button, on every background.
+  const float gap = 4, width = 4;
+  const Vector2 lo = button.min - Vector2{gap + width, gap + width};
+  const Vector2 size = button.size + Vector2{2 * (gap + width), 2 * (gap + width)};
+  const Color colour{1.0f, 0.92f, 0.35f, 1};
+  batch.shape({lo, {size.x, width}}, Shape::Rect, colour);
+  batch.shape({{lo.x, lo.y + size.y - width}, {size.x, width}}, Shape::Rect, colour);
+  batch.shape({lo, {width, size.y}}, Shape::Rect, colour);
+  batch.shape({{lo.x + size.x - width, lo.y}, {width, size.y}}, Shape::Rect, colour);
 }
 
 std::optional<size_t> characterAt(const Font& font, const engine::Text& text, const Rect& rect,

@@ -61,6 +61,9 @@ std::optional<size_t> characterAt(const Font& font, const engine::Text& text,
 bool tapTextLink(const engine::Engine& engine, const Font& font, engine::Vector2 screenSize,
                  engine::Vector2 point);
 
+// The keyboard focus's frame around a button's screen rectangle.
+void paintFocus(const engine::Rect& button, UiBatch& batch);
+
 class UiPainter {
  public:
   // Every root canvas's hierarchy, back to front, through the engine's UI
