@@ -21,13 +21,14 @@ TEST(Campaign, TheScriptedPlayerWinsAllTenLevelsBuyingShipsOnTheWay) {
   auto run = runBroadside("--campaign --data-dir " + (dir / "data").string());
   ASSERT_EQ(run.status, 0) << run.output;
 
-  std::regex won(R"(^level +(\d+) won +kills +(\d+) of +(\d+) +[0-9.]+ s +cash (\d+)$)");
+  std::regex won(
+      R"(^level +(\d+) won +(kills|checkpoints) +(\d+) of +(\d+) +[0-9.]+ s +cash (\d+)$)");
   int expected = 1;
   for (const std::string& line : lines(run.output)) {
     std::smatch m;
     if (!std::regex_match(line, m, won)) continue;
     EXPECT_EQ(std::stoi(m[1]), expected) << line;
-    EXPECT_EQ(m[2], m[3]) << line;
+    EXPECT_EQ(m[3], m[4]) << line;
     ++expected;
   }
   EXPECT_EQ(expected, 11) << run.output;

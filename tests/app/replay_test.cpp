@@ -29,6 +29,16 @@ class Replay : public ::testing::Test {
   test_support::TempDir dir{"broadside-replay"};
 };
 
+TEST_F(Replay, TheRecordHoldsThePlayersInputs) {
+  std::string record = recordLevel("played");
+  // Taps on the menus' buttons, the rudder, the throttle and the weapon packs.
+  for (const char* kind :
+       {"pointer+ ", "pointer- ", "axis Horizontal ", "axis Vertical ", "button Fire1 1"})
+    EXPECT_FALSE(recordLines(record, kind).empty()) << kind;
+  EXPECT_EQ(recordLines(record, "seed ").size(), 1u);
+  EXPECT_EQ(recordLines(record, "level 1 1 ").size(), 1u);
+}
+
 TEST_F(Replay, TwoRunsOfALevelHaveTheSameSceneStateEveryFrame) {
   auto first = recordLines(recordLevel("a"), "= ");
   auto second = recordLines(recordLevel("b"), "= ");
