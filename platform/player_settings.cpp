@@ -25,47 +25,6 @@ bool bindable(engine::Key key) {
 
 }  // namespace
 
-std::string keyName(engine::Key key) {
-  using engine::Key;
-  const int k = static_cast<int>(key);
-  if (k >= static_cast<int>(Key::A) && k <= static_cast<int>(Key::Z))
-    return std::string(1, static_cast<char>('A' + (k - static_cast<int>(Key::A))));
-  if (k >= static_cast<int>(Key::Num0) && k <= static_cast<int>(Key::Num9))
-    return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Num0))));
-  if (k >= static_cast<int>(Key::F1) && k <= static_cast<int>(Key::F12))
-    return "F" + std::to_string(k - static_cast<int>(Key::F1) + 1);
-  switch (key) {
-    case Key::Escape:
-      return "Escape";
-    case Key::Space:
-      return "Space";
-    case Key::Enter:
-      return "Enter";
-    case Key::Tab:
-      return "Tab";
-    case Key::Backspace:
-      return "Backspace";
-    case Key::Left:
-      return "Left";
-    case Key::Right:
-      return "Right";
-    case Key::Up:
-      return "Up";
-    case Key::Down:
-      return "Down";
-    case Key::LeftShift:
-      return "LeftShift";
-    case Key::RightShift:
-      return "RightShift";
-    case Key::LeftControl:
-      return "LeftControl";
-    case Key::RightControl:
-      return "RightControl";
-    default:
-      return "";
-  }
-}
-
 PlayerSettings PlayerSettings::load(const engine::KeyValueStore& store) {
   PlayerSettings s;
   const int w = store.getInt(kWindowWidth), h = store.getInt(kWindowHeight);
@@ -102,7 +61,7 @@ void PlayerSettings::save(engine::KeyValueStore& store) const {
   putInt(store, kCameraSensitivity,
          std::clamp(cameraSensitivity, kMinSensitivity, kMaxSensitivity));
   for (const KeyBinding& b : kKeyBindings) {
-    const std::string name = keyName(key(b.action));
+    const std::string_view name = engine::keyName(key(b.action));
     if (store.getString(b.storeKey) != name) store.setString(b.storeKey, name);
   }
 }

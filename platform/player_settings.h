@@ -69,7 +69,4 @@ struct PlayerSettings {
   void save(engine::KeyValueStore& store) const;
 };
 
-// The name engine::parseKey reads back ("A", "Space", "F5").
-std::string keyName(engine::Key key);
-
 }  // namespace platform

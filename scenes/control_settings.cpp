@@ -98,7 +98,8 @@ void ControlSettings::show() {
   setText(sensitivityText, std::to_string(s.cameraSensitivity) + "%");
   for (const platform::KeyBinding& b : platform::kKeyBindings) {
     const size_t i = static_cast<size_t>(b.action);
-    setText(keyTexts[i], listening_ == b.action ? "press a key" : platform::keyName(s.keys[i]));
+    setText(keyTexts[i],
+            listening_ == b.action ? "press a key" : std::string(engine::keyName(s.keys[i])));
   }
 }
 
