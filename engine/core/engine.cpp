@@ -32,8 +32,12 @@ Engine::Engine()
 
 Engine::~Engine() {
   // Objects go first: their destruction moments may still use the systems.
-  for (auto& object : objects_)
+  // By index: a moment may create objects (a singleton asked for), which go
+  // too.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObject* object = objects_[i].get();
     if (object && !object->transform().parent()) destroyNow(*object);
+  }
   objects_.clear();
   components_.clear();
   systems_.clear();
@@ -87,7 +91,9 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::componentAdded(Component& c) {
   c.engineIndex_ = components_.size();
+  c.order_ = nextOrder_++;
   components_.push_back(&c);
+  if (c.owner_->activeInHierarchy_ && c.enabled_) joinPhases(c);
   if (buildingScene())
     pendingCreation_.push_back(&c);
   else if (c.owner_->activeInHierarchy_)
@@ -120,8 +126,10 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (now) {
+      if (c.enabled_) joinPhases(c);
       if (!buildingScene()) createAndEnable(c);
     } else {
+      leavePhases(c);
       if (c.enableCalled_) {
         c.enableCalled_ = false;
         c.onDisable();
@@ -135,6 +143,10 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
 }
 
 void Engine::enabledChanged(Component& c) {
+  if (!c.enabled_)
+    leavePhases(c);
+  else if (c.owner_->activeInHierarchy_)
+    joinPhases(c);
   if (!c.owner_->activeInHierarchy_ || buildingScene() || c.destroyed_) return;
   if (c.enabled_) {
     createAndEnable(c);
@@ -260,6 +272,7 @@ void Engine::destroyNow(SceneObject& object) {
       c.destroyQueued_ = true;
       if (c.created_) c.onDestroy();
       c.destroyed_ = true;
+      leavePhases(c);
       for (EngineSystem* system : systems) system->componentDestroyed(c);
     }
   object.transform_.detachFromParent();
@@ -268,7 +281,10 @@ void Engine::destroyNow(SceneObject& object) {
 }
 
 void Engine::freeObject(SceneObject& o) {
-  for (auto& c : o.components_) components_[c->engineIndex_] = nullptr;
+  for (auto& c : o.components_) {
+    leavePhases(*c);
+    components_[c->engineIndex_] = nullptr;
+  }
   o.transform_.children_.clear();
   o.transform_.parent_ = nullptr;
   size_t index = o.engineIndex_;
@@ -285,6 +301,7 @@ void Engine::destroyComponentNow(Component& c) {
   scheduler_.stopAllOf(c);
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
+  leavePhases(c);
   for (EngineSystem* system : systemsSnapshot()) system->componentDestroyed(c);
   components_[c.engineIndex_] = nullptr;
   auto& list = c.owner_->components_;
@@ -293,6 +310,7 @@ void Engine::destroyComponentNow(Component& c) {
 }
 
 void Engine::compact() {
+  sweepPhases();
   if (!needsCompaction_) return;
   needsCompaction_ = false;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
@@ -337,6 +355,92 @@ SceneObject* Engine::find(std::string_view name) const {
 
 // ---------------------------------------------------------------- the frame
 
+namespace {
+bool entryBefore(const auto& entry, uint64_t order) { return entry.order < order; }
+}  // namespace
+
+void Engine::joinPhases(Component& c) {
+  if (c.destroyed_) return;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    if (!(c.hooks_ & (1u << p))) continue;
+    PhaseList& list = phases_[p];
+    auto& entries = list.entries;
+    if (entries.empty() || entries.back().order < c.order_) {
+      entries.push_back({c.order_, &c});  // the usual case: a new component
+      continue;
+    }
+    auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+    if (at != entries.end() && at->order == c.order_) {
+      if (!at->component) {
+        at->component = &c;
+        --list.holes;
+      }
+      continue;
+    }
+    entries.insert(at, {c.order_, &c});
+    ++list.inserts;
+  }
+}
+
+void Engine::leavePhases(Component& c) {
+  for (int p = 0; p < kPhaseCount; ++p)
+    if (c.hooks_ & (1u << p)) leavePhase(c, static_cast<Phase>(p));
+}
+
+void Engine::leavePhase(Component& c, Phase phase) {
+  PhaseList& list = phases_[phase];
+  auto& entries = list.entries;
+  auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+  if (at != entries.end() && at->order == c.order_ && at->component) {
+    at->component = nullptr;
+    ++list.holes;
+  }
+}
+
+void Engine::dropHook(Component& c, Phase phase) {
+  leavePhase(c, phase);
+  c.hooks_ &= static_cast<uint8_t>(~(1u << phase));
+}
+
+void Engine::sweepPhases() {
+  for (PhaseList& list : phases_) {
+    // Holes of pooled objects are cheap to keep and refill; sweep when many.
+    if (list.holes * 2 <= list.entries.size()) continue;
+    std::erase_if(list.entries, [](const PhaseEntry& e) { return !e.component; });
+    list.holes = 0;
+    ++list.inserts;
+  }
+}
+
+// Calls `moment` on every started, active and enabled component of the list
+// that was there when the walk began, in creation order. A moment may switch
+// components on (they are met if they come after the one running) or off.
+void Engine::runPhase(Phase phase, void (Component::*moment)()) {
+  PhaseList& list = phases_[phase];
+  const uint64_t limit = nextOrder_;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const PhaseEntry entry = list.entries[i];
+    if (entry.order >= limit) break;
+    Component* c = entry.component;
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    const uint64_t inserts = list.inserts;
+    (c->*moment)();
+    if (list.inserts != inserts) {
+      // Entries moved: go on after the one that ran, wherever it is now.
+      auto& entries = list.entries;
+      auto next = std::upper_bound(
+          entries.begin(), entries.end(), entry.order,
+          [](uint64_t order, const PhaseEntry& e) { return order < e.order; });
+      i = static_cast<size_t>(next - entries.begin()) - 1;
+    }
+  }
+}
+
+bool Engine::lookupOrderLess(const Component& a, const Component& b) {
+  if (a.owner_ != b.owner_) return a.owner_->engineIndex_ < b.owner_->engineIndex_;
+  return a.order_ < b.order_;
+}
+
 void Engine::advanceFrame(float dt) {
   if (!(dt >= 0)) dt = 0;
   inFrame_ = true;
@@ -351,19 +455,9 @@ void Engine::advanceFrame(float dt) {
   runPhysicsSteps();
   runFirstFrameSteps();  // components that came to life during the physics steps
 
-  size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->onFrame();
-  }
-
+  runPhase(kFramePhase, &Component::onFrame);
   scheduler_.runRoutinePoint(physicsRanThisFrame_);
-
-  count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->onLateFrame();
-  }
+  runPhase(kLatePhase, &Component::onLateFrame);
   for (EngineSystem* system : systemsSnapshot()) system->afterLateFrame();
   for (EngineSystem* system : systemsSnapshot()) system->draw();
 
@@ -392,11 +486,7 @@ void Engine::runPhysicsSteps() {
   while (time_.physicsAccumulator_ + 1e-6 >= step) {
     time_.physicsAccumulator_ -= step;
     time_.inPhysicsStep_ = true;
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
-    }
+    runPhase(kPhysicsPhase, &Component::onPhysicsStep);
     for (EngineSystem* system : systemsSnapshot()) system->physicsStep(time_.fixedDeltaTime_);
     ++time_.physicsStepCount_;
     physicsRanThisFrame_ = true;

@@ -100,6 +100,14 @@ class Engine {
   void enabledChanged(Component& component);
   bool buildingScene() const { return buildDepth_ > 0; }
 
+  // The per-frame moments, each with its own list of components.
+  enum Phase : uint8_t { kPhysicsPhase, kFramePhase, kLatePhase, kPhaseCount };
+  // `component` does not override that moment (its base version ran).
+  void dropHook(Component& component, Phase phase);
+  // Whether `a` comes before `b` in lookups: object creation order, then
+  // component order within the object.
+  static bool lookupOrderLess(const Component& a, const Component& b);
+
  private:
   friend class Scenes;
 
@@ -122,6 +130,25 @@ class Engine {
                               std::vector<SceneObject*>& created);
   void compact();
 
+  // Components that may run a per-frame moment: those that override it and
+  // are enabled on an active object (a superset: each call still checks).
+  // Sorted by `Component::order_`; a switched-off component leaves a hole that
+  // is filled again if it comes back, and holes are swept at the frame's end.
+  struct PhaseEntry {
+    uint64_t order;
+    Component* component;
+  };
+  struct PhaseList {
+    std::vector<PhaseEntry> entries;
+    size_t holes = 0;
+    uint64_t inserts = 0;  // tells a walk that entries moved
+  };
+  void joinPhases(Component& component);
+  void leavePhases(Component& component);
+  void leavePhase(Component& component, Phase phase);
+  void runPhase(Phase phase, void (Component::*moment)());
+  void sweepPhases();
+
   struct DelayedDestroy {
     RefBase target;
     bool isComponent;
@@ -135,6 +162,8 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
+  PhaseList phases_[kPhaseCount];
+  uint64_t nextOrder_ = 1;
   struct QueuedDestroy {
     RefBase target;
     bool isComponent;
@@ -150,10 +179,12 @@ class Engine {
   Engine* previous_ = nullptr;
 };
 
+// Both skip the holes that freed objects leave until the frame's end: a
+// moment run while objects are being destroyed may search.
 template <class T>
 T* Engine::findObjectOfType() const {
   for (const auto& object : objects_) {
-    if (!object->activeInHierarchy() || object->isDestroyed()) continue;
+    if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
     if (T* found = object->getComponent<T>()) return found;
   }
   return nullptr;
@@ -163,7 +194,7 @@ template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
   std::vector<T*> out;
   for (const auto& object : objects_) {
-    if (!object->activeInHierarchy() || object->isDestroyed()) continue;
+    if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
     auto found = object->getComponents<T>();
     out.insert(out.end(), found.begin(), found.end());
   }

@@ -303,11 +303,11 @@ void PhysicsCore::removeCollider(Collider& collider) {
 }
 
 void PhysicsCore::componentDestroyed(Component& component) {
-  if (auto* body = dynamic_cast<Rigidbody*>(&component)) {
+  if (auto* body = detail::componentAs<Rigidbody>(&component)) {
     removeBody(*body);
     return;
   }
-  auto* collider = dynamic_cast<Collider*>(&component);
+  auto* collider = engine::detail::componentAs<Collider>(&component);
   if (!collider) return;
   removeCollider(*collider);
   // A destroyed collider ends its contacts without moments on either side.
@@ -398,24 +398,25 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   b.carried = nullptr;
   if (b.colliders.size() == 1) {
     ColliderRec* only = b.colliders[0];
-    // Its pose is the body's own: the body may wear its shape.
-    if (only->trigger && only->transform == b.transform &&
-        only->collider->geometry().center == Vector3::zero())
+    // Its pose is the body's own: the body wears its shape, without a
+    // one-child compound around it (Bullet then uses the shape's own pair
+    // algorithms, and a trigger makes one broadphase object, not two).
+    if (only->transform == b.transform && only->collider->geometry().center == Vector3::zero())
       b.carried = only;
   }
   for (ColliderRec* c : b.colliders) {
     if (!c->shape || shapeOutdated(*c)) rebuildShape(*c);
     c->local = colliderLocalPose(*c);
     c->poseDirty = false;
+    if (c == b.carried) {
+      c->object.reset();
+      c->childIndex = -1;
+      continue;
+    }
     if (!c->trigger) {
       c->object.reset();
       c->childIndex = b.compound->getNumChildShapes();
       b.compound->addChildShape(c->local, c->shape.get());
-      continue;
-    }
-    if (c == b.carried) {
-      c->object.reset();
-      c->childIndex = -1;
       continue;
     }
     b.hasTriggers = true;
@@ -430,9 +431,10 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   }
   int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (b.carried) {
+    const bool trigger = b.carried->trigger;
     b.rigid->setCollisionShape(b.carried->shape.get());
-    b.rigid->setCollisionFlags(flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    b.info = {&b, b.carried, true, false};
+    b.rigid->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+    b.info = {&b, b.carried, trigger, false};
   } else {
     b.rigid->setCollisionShape(b.compound.get());
     b.rigid->setCollisionFlags(flags);
@@ -456,7 +458,10 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
   } else {
     float mass = std::max(s.mass, 1e-6f);
     btVector3 inertia(0.4f * mass, 0.4f * mass, 0.4f * mass);  // a unit sphere's, shapeless
-    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+    if (b.carried && !b.carried->trigger)
+      b.carried->shape->calculateLocalInertia(mass, inertia);
+    else if (b.compound->getNumChildShapes() > 0)
+      b.compound->calculateLocalInertia(mass, inertia);
     r.setMassProps(mass, inertia);
     r.setCollisionFlags(flags);
   }

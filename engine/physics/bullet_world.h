@@ -4,10 +4,11 @@
 // Each enabled Rigidbody owns one btRigidBody whose compound shape holds the
 // solid colliders attached to it. A trigger attached to a body gets a collision
 // object of its own that follows the body, since Bullet decides contact
-// response per object, not per child shape; but a body whose only collider is
-// a trigger on its own object, centred (a projectile), lends that trigger's
-// shape to its btRigidBody instead, which then gives no response: one object
-// in the broadphase rather than two. A collider without a body is a static
+// response per object, not per child shape. But a body whose only collider
+// sits on its own object, centred, lends that collider's shape to its
+// btRigidBody instead of a one-child compound: a box collides as a box (Bullet
+// pairs plain shapes far faster than compounds), and a lone trigger (a
+// projectile) gives no response and is one object in the broadphase, not two. A collider without a body is a static
 // collision object. Every collision object's user pointer is an ObjectInfo;
 // every collider shape's user pointer is its ColliderRec.
 
@@ -96,7 +97,7 @@ struct BodyRec {
   bool inWorld = false;
   bool kinematic = false;          // as simulated
   bool hasTriggers = false;        // with objects of their own that follow the body
-  ColliderRec* carried = nullptr;  // the trigger whose shape the body itself wears
+  ColliderRec* carried = nullptr;  // the collider whose shape the body itself wears
   uint64_t stamp = 0;
   Vector3 syncedPosition;
   Quaternion syncedRotation;
