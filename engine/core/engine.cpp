@@ -64,14 +64,19 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
   auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
                              [](int order, const auto& s) { return order < s->order(); });
   systems_.insert(at, std::move(system));
+  systemList_.reset();
 }
 
-std::vector<EngineSystem*> Engine::systemsSnapshot() const {
-  // Phases walk a copy: a system may be added lazily while one runs.
-  std::vector<EngineSystem*> out;
-  out.reserve(systems_.size());
-  for (const auto& s : systems_) out.push_back(s.get());
-  return out;
+Engine::SystemList Engine::systemsSnapshot() const {
+  // Phases walk a snapshot: a system may be added lazily while one runs. It
+  // is remade only when a system is added, so a frame allocates nothing here.
+  if (!systemList_) {
+    auto list = std::make_shared<std::vector<EngineSystem*>>();
+    list->reserve(systems_.size());
+    for (const auto& s : systems_) list->push_back(s.get());
+    systemList_ = std::move(list);
+  }
+  return systemList_;
 }
 
 // ---------------------------------------------------------------- objects
@@ -161,6 +166,7 @@ SceneObject* Engine::cloneHierarchy(const SceneObject& source, Transform* parent
                                     std::vector<SceneObject*>& created) {
   SceneObject* copy = createObject(source.name_, nullptr);
   copy->tag_ = source.tag_;
+  tag(*copy);
   copy->layer_ = source.layer_;
   copy->activeSelf_ = source.activeSelf_;
   copy->transform_.localPosition_ = source.transform_.localPosition_;
@@ -263,7 +269,7 @@ void Engine::destroyNow(SceneObject& object) {
         c.onDisable();
       }
     }
-  const std::vector<EngineSystem*> systems = systemsSnapshot();
+  const SystemList systems = systemsSnapshot();
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
@@ -273,7 +279,7 @@ void Engine::destroyNow(SceneObject& object) {
       if (c.created_) c.onDestroy();
       c.destroyed_ = true;
       leavePhases(c);
-      for (EngineSystem* system : systems) system->componentDestroyed(c);
+      for (EngineSystem* system : *systems) system->componentDestroyed(c);
     }
   object.transform_.detachFromParent();
   // Children before parents, so no transform outlives its parent's list.
@@ -281,6 +287,7 @@ void Engine::destroyNow(SceneObject& object) {
 }
 
 void Engine::freeObject(SceneObject& o) {
+  untag(o);
   for (auto& c : o.components_) {
     leavePhases(*c);
     components_[c->engineIndex_] = nullptr;
@@ -302,7 +309,7 @@ void Engine::destroyComponentNow(Component& c) {
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
   leavePhases(c);
-  for (EngineSystem* system : systemsSnapshot()) system->componentDestroyed(c);
+  forEachSystem([&](EngineSystem& system) { system.componentDestroyed(c); });
   components_[c.engineIndex_] = nullptr;
   auto& list = c.owner_->components_;
   list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
@@ -327,7 +334,40 @@ std::vector<SceneObject*> Engine::allObjects() const {
   return out;
 }
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
+void Engine::tag(SceneObject& o) {
+  if (o.tag_ == kUntagged) return;
+  auto& list = tagged_[o.tag_];
+  auto at = std::lower_bound(list.begin(), list.end(), o.engineIndex_,
+                             [](const SceneObject* x, size_t i) { return x->engineIndex_ < i; });
+  if (at == list.end() || *at != &o) list.insert(at, &o);
+}
+
+void Engine::untag(SceneObject& o) {
+  if (o.tag_ == kUntagged) return;
+  auto it = tagged_.find(std::string_view(o.tag_));
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  auto at = std::lower_bound(list.begin(), list.end(), o.engineIndex_,
+                             [](const SceneObject* x, size_t i) { return x->engineIndex_ < i; });
+  if (at != list.end() && *at == &o) list.erase(at);
+}
+
+const std::vector<SceneObject*>* Engine::taggedList(std::string_view tag) const {
+  auto it = tagged_.find(tag);
+  return it == tagged_.end() ? nullptr : &it->second;
+}
+
 SceneObject* Engine::findWithTag(std::string_view tag) const {
+  if (tag != kUntagged) {
+    if (const auto* list = taggedList(tag))
+      for (SceneObject* o : *list)
+        if (o->activeInHierarchy_ && !o->destroyQueued_) return o;
+    return nullptr;
+  }
   for (const auto& o : objects_)
     if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) return o.get();
   return nullptr;
@@ -335,9 +375,20 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Engine::findObjectsWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
+  findObjectsWithTag(tag, out);
+  return out;
+}
+
+void Engine::findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+  out.clear();
+  if (tag != kUntagged) {
+    if (const auto* list = taggedList(tag))
+      for (SceneObject* o : *list)
+        if (o->activeInHierarchy_ && !o->destroyQueued_) out.push_back(o);
+    return;
+  }
   for (const auto& o : objects_)
     if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) out.push_back(o.get());
-  return out;
 }
 
 SceneObject* Engine::find(std::string_view name) const {
@@ -450,7 +501,7 @@ void Engine::advanceFrame(float dt) {
   time_.realTime_ += dt;
   time_.gameTime_ += time_.deltaTime_;
 
-  for (EngineSystem* system : systemsSnapshot()) system->beforeFrame();
+  forEachSystem([&](EngineSystem& system) { system.beforeFrame(); });
   runFirstFrameSteps();
   runPhysicsSteps();
   runFirstFrameSteps();  // components that came to life during the physics steps
@@ -458,8 +509,8 @@ void Engine::advanceFrame(float dt) {
   runPhase(kFramePhase, &Component::onFrame);
   scheduler_.runRoutinePoint(physicsRanThisFrame_);
   runPhase(kLatePhase, &Component::onLateFrame);
-  for (EngineSystem* system : systemsSnapshot()) system->afterLateFrame();
-  for (EngineSystem* system : systemsSnapshot()) system->draw();
+  forEachSystem([&](EngineSystem& system) { system.afterLateFrame(); });
+  forEachSystem([&](EngineSystem& system) { system.draw(); });
 
   runFrameEnd();
   inFrame_ = false;
@@ -487,7 +538,7 @@ void Engine::runPhysicsSteps() {
     time_.physicsAccumulator_ -= step;
     time_.inPhysicsStep_ = true;
     runPhase(kPhysicsPhase, &Component::onPhysicsStep);
-    for (EngineSystem* system : systemsSnapshot()) system->physicsStep(time_.fixedDeltaTime_);
+    forEachSystem([&](EngineSystem& system) { system.physicsStep(time_.fixedDeltaTime_); });
     ++time_.physicsStepCount_;
     physicsRanThisFrame_ = true;
     scheduler_.afterPhysicsStep();
@@ -522,7 +573,7 @@ void Engine::runFrameEnd() {
         destroyNow(*static_cast<SceneObject*>(t));
     }
   }
-  for (EngineSystem* system : systemsSnapshot()) system->endOfFrame();
+  forEachSystem([&](EngineSystem& system) { system.endOfFrame(); });
   compact();
   scenes_->switchIfDue();
   compact();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -72,6 +73,9 @@ class Engine {
   std::vector<T*> findObjectsOfType() const;
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
+  // The same into `out` (cleared first), which keeps its capacity: a caller
+  // that asks every frame allocates nothing once warmed up.
+  void findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
   // An active object by name; a '/' path descends through children.
   SceneObject* find(std::string_view name) const;
 
@@ -98,6 +102,9 @@ class Engine {
   void componentAdded(Component& component);
   void activationChanged(SceneObject& object);
   void enabledChanged(Component& component);
+  // An object's tag is about to change / has changed.
+  void untag(SceneObject& object);
+  void tag(SceneObject& object);
   bool buildingScene() const { return buildDepth_ > 0; }
 
   // The per-frame moments, each with its own list of components.
@@ -111,7 +118,13 @@ class Engine {
  private:
   friend class Scenes;
 
-  std::vector<EngineSystem*> systemsSnapshot() const;
+  using SystemList = std::shared_ptr<const std::vector<EngineSystem*>>;
+  SystemList systemsSnapshot() const;
+  template <class Fn>
+  void forEachSystem(Fn&& fn) const {
+    const SystemList systems = systemsSnapshot();  // held: a system may be added meanwhile
+    for (EngineSystem* system : *systems) fn(*system);
+  }
   void runFirstFrameSteps();
   void runPhysicsSteps();
   void runFrameEnd();
@@ -160,9 +173,18 @@ class Engine {
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  mutable SystemList systemList_;  // systems_ as walked; remade after a change
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
   PhaseList phases_[kPhaseCount];
+  // Objects by tag ("Untagged" ones are not kept), in creation order: tag
+  // lookups run every frame and would otherwise walk every object.
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
+  const std::vector<SceneObject*>* taggedList(std::string_view tag) const;
   uint64_t nextOrder_ = 1;
   struct QueuedDestroy {
     RefBase target;

@@ -38,6 +38,13 @@ SceneObject::SceneObject(Engine& engine, std::string name)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  engine_->untag(*this);
+  tag_ = std::move(tag);
+  engine_->tag(*this);
+}
+
 bool SceneObject::survivesSceneChange() const {
   const Transform* root = &transform_;
   while (root->parent()) root = root->parent();

@@ -58,7 +58,7 @@ class SceneObject : public Tracked {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
   // 0 to 31; physics queries select colliders by a mask of layers.
   int layer() const { return layer_; }
