@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "combat/ship_controller.h"
 #include "combat/templates.h"
@@ -35,6 +36,7 @@ struct LevelRun {
   engine::Engine e;
   engine::Ref<GameController> game;
   float throttle = 0;
+  std::vector<engine::SceneObject*> enemies;
 
   explicit LevelRun(int level) {
     Orvik::Random::seed(11);
@@ -67,7 +69,8 @@ struct LevelRun {
     engine::Transform& ship = g->levelController.player->transform();
     engine::SceneObject* nearest = nullptr;
     float best = 1e30f;
-    for (engine::SceneObject* enemy : e.findObjectsWithTag("Enemy")) {
+    e.findObjectsWithTag("Enemy", enemies);
+    for (engine::SceneObject* enemy : enemies) {
       float d = engine::Vector3::distance(enemy->transform().position(), ship.position());
       if (d < best) best = d, nearest = enemy;
     }
