@@ -65,6 +65,7 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
                              [](int order, const auto& s) { return order < s->order(); });
   systems_.insert(at, std::move(system));
   systemList_.reset();
+  systemCache_.clear();
 }
 
 Engine::SystemList Engine::systemsSnapshot() const {

@@ -174,6 +174,7 @@ class Engine {
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   mutable SystemList systemList_;  // systems_ as walked; remade after a change
+  mutable std::vector<std::pair<const std::type_info*, void*>> systemCache_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
   PhaseList phases_[kPhaseCount];
@@ -225,8 +226,16 @@ std::vector<T*> Engine::findObjectsOfType() const {
 
 template <class T>
 T* Engine::system() const {
+  // Asked for in hot paths (the main camera, every sound played): the ones
+  // found are remembered by type, so a failed dynamic_cast per system runs
+  // only once.
+  for (const auto& [type, found] : systemCache_)
+    if (type == &typeid(T)) return static_cast<T*>(found);
   for (const auto& s : systems_)
-    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    if (auto* t = dynamic_cast<T*>(s.get())) {
+      systemCache_.emplace_back(&typeid(T), static_cast<void*>(t));
+      return t;
+    }
   return nullptr;
 }
 
