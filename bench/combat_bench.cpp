@@ -30,8 +30,10 @@ using engine::Vector3;
 constexpr float kStep = 0.02f;  // one physics step per frame
 
 // Two fleets, 60 units apart, bows toward each other, in lines of 50 ships
-// 14 units apart; a larger fleet adds lines 30 units further back. Four
-// turrets each, two bearing on the other fleet. A lasting field of 1,000
+// 14 units apart. Past 50 a side the battle adds another such pair of lines
+// 1,000 units on, out of reach of the first, so that every ship meets as much
+// of a fight at 400 ships as at 100. Four turrets each, two bearing on the
+// other line. A lasting field of 1,000
 // bullets flies clear above them, and the turrets add their own.
 struct Battle {
   engine::Engine e;
@@ -52,9 +54,9 @@ struct Battle {
       const bool red = i < redCount;
       const int j = red ? i : i - redCount;  // place in its fleet
       const float x = static_cast<float>(j % 50) * 14.0f - 343;
-      const float back = static_cast<float>(j / 50) * 30.0f;
+      const float group = static_cast<float>(j / 50) * 1000.0f;
       content.levels[0].enemies.push_back(
-          {EnemyType::Crusier, {x, 0, red ? -back : 60.0f + back}, red ? 0.0f : 180.0f});
+          {EnemyType::Crusier, {x, 0, group + (red ? 0.0f : 60.0f)}, red ? 0.0f : 180.0f});
     }
     SceneObject* level = e.createObject("Battle");
     level->setActive(false);

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -474,7 +475,10 @@ void Engine::runPhase(Phase phase, void (Component::*moment)()) {
     const PhaseEntry entry = list.entries[i];
     if (entry.order >= limit) break;
     Component* c = entry.component;
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    // On the list means enabled on an active object: switching either off
+    // takes a component off at once.
+    if (!c || !c->started_ || c->destroyed_) continue;
+    assert(c->isActiveAndEnabled());
     const uint64_t inserts = list.inserts;
     (c->*moment)();
     if (list.inserts != inserts) {
