@@ -783,7 +783,7 @@ void PhysicsCore::collectContacts(int substep) {
 PhysicsCore::Accum& PhysicsCore::accumFor(ColliderRec* a, ColliderRec* b, bool trigger,
                                           int substep) {
   PairKey key = keyOf(a->serial, b->serial);
-  auto [it, fresh] = accumIndex_.try_emplace(key, accumCount_);
+  auto [index, fresh] = accumIndex_.tryEmplace(key, accumCount_);
   if (fresh) {
     if (accumCount_ == accum_.size()) accum_.emplace_back();
     Accum& acc = accum_[accumCount_++];
@@ -799,7 +799,7 @@ PhysicsCore::Accum& PhysicsCore::accumFor(ColliderRec* a, ColliderRec* b, bool t
     acc.contacts.clear();
     return acc;
   }
-  Accum& acc = accum_[it->second];
+  Accum& acc = accum_[index];
   if (acc.substep != substep) {
     acc.substep = substep;
     acc.contacts.clear();
@@ -824,9 +824,10 @@ void PhysicsCore::writeBack() {
 }
 
 void PhysicsCore::buildEvents() {
-  std::vector<PairState> current;
-  current.reserve(accumCount_);
-  std::vector<size_t> order(accumCount_);
+  std::vector<PairState>& current = current_;
+  current.clear();
+  std::vector<size_t>& order = order_;
+  order.resize(accumCount_);
   for (size_t i = 0; i < accumCount_; ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](size_t x, size_t y) { return accum_[x].key < accum_[y].key; });
@@ -854,7 +855,12 @@ void PhysicsCore::buildEvents() {
     e.relativeVelocityLo = s.relativeVelocityLo;
     return e;
   };
-  std::vector<Event> ends, begins, continues;
+  std::vector<Event>& ends = ends_;
+  std::vector<Event>& begins = begins_;
+  std::vector<Event>& continues = continues_;
+  ends.clear();
+  begins.clear();
+  continues.clear();
   auto withContacts = [&](Event e, const PairKey& key) {
     const Accum& a = accum_[accumIndex_.at(key)];
     e.contacts = a.contacts;
@@ -879,7 +885,7 @@ void PhysicsCore::buildEvents() {
       ++j;
     }
   }
-  previous_ = std::move(current);
+  std::swap(previous_, current);
 
   events_.clear();
   for (auto* list : {&pendingEnds_, &ends, &begins, &continues})
