@@ -56,7 +56,7 @@ struct Battle {
       const float x = static_cast<float>(j % 50) * 14.0f - 343;
       const float group = static_cast<float>(j / 50) * 1000.0f;
       content.levels[0].enemies.push_back(
-          {EnemyType::Crusier, {x, 0, group + (red ? 0.0f : 60.0f)}, red ? 0.0f : 180.0f});
+          {EnemyType::Crusier, {x, 0, group + (red ? 0.0f : 60.0f)}, red ? 0.0f : 180.0f, 0, {}});
     }
     SceneObject* level = e.createObject("Battle");
     level->setActive(false);

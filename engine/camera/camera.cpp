@@ -39,7 +39,19 @@ float Camera::aspect() const {
 
 void Camera::setAspect(float aspect) { aspect_ = aspect > 0 ? aspect : 0; }
 
+void Camera::setTargetTexture(std::optional<RenderTarget> target) {
+  target_ = std::move(target);
+  if (target_) {
+    target_->width = std::max(target_->width, 1);
+    target_->height = std::max(target_->height, 1);
+    pixelWidth_ = target_->width;
+    pixelHeight_ = target_->height;
+  }
+}
+
 void Camera::setPixelSize(int width, int height) {
+  // A target keeps its own size whatever the window is.
+  if (target_) return;
   pixelWidth_ = std::max(width, 1);
   pixelHeight_ = std::max(height, 1);
 }
@@ -108,16 +120,23 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
+std::vector<Camera*> Camera::targetCameras() {
+  std::vector<Camera*> out = allCameras();
+  std::erase_if(out, [](const Camera* c) { return !c->target_; });
+  return out;
+}
+
 Camera* Camera::main() {
   // The oldest enabled camera tagged "MainCamera", else the oldest enabled
-  // one: asked for by every world-space bar every frame, so without a list.
+  // one that draws to the screen: asked for by every world-space bar every
+  // frame, so without a list.
   Camera* tagged = nullptr;
   Camera* oldest = nullptr;
   if (auto* r = registry(false))
     for (const Ref<Camera>& ref : r->cameras) {
       Camera* c = ref.get();
       if (!c || !c->isActiveAndEnabled() || c->isDestroyed()) continue;
-      if (!oldest || c->serial() < oldest->serial()) oldest = c;
+      if (!c->target_ && (!oldest || c->serial() < oldest->serial())) oldest = c;
       if (c->object().compareTag("MainCamera") && (!tagged || c->serial() < tagged->serial()))
         tagged = c;
     }
