@@ -176,7 +176,8 @@ struct StockField {
     for (int i = 0; i < 40; ++i)
       for (int j = 0; j < 25; ++j) {
         if (grounded && i == 0 && j == 0) continue;
-        addStatic(pillar, {-80.0f + 4 * static_cast<float>(i), 1, -50.0f + 4 * static_cast<float>(j)});
+        addStatic(pillar,
+                  {-80.0f + 4 * static_cast<float>(i), 1, -50.0f + 4 * static_cast<float>(j)});
       }
     btCollisionShape* cube = box({0.4f, 0.4f, 0.4f});
     btVector3 inertia;

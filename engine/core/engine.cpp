@@ -484,9 +484,9 @@ void Engine::runPhase(Phase phase, void (Component::*moment)()) {
     if (list.inserts != inserts) {
       // Entries moved: go on after the one that ran, wherever it is now.
       auto& entries = list.entries;
-      auto next = std::upper_bound(
-          entries.begin(), entries.end(), entry.order,
-          [](uint64_t order, const PhaseEntry& e) { return order < e.order; });
+      auto next =
+          std::upper_bound(entries.begin(), entries.end(), entry.order,
+                           [](uint64_t order, const PhaseEntry& e) { return order < e.order; });
       i = static_cast<size_t>(next - entries.begin()) - 1;
     }
   }
@@ -617,9 +617,10 @@ void Engine::unloadSceneObjects() {
     compact();
   }
   destroyQueue_.clear();
-  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                        [](const DelayedDestroy& d) { return !d.target.tracked(); }),
-                         delayedDestroys_.end());
+  delayedDestroys_.erase(
+      std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                     [](const DelayedDestroy& d) { return !d.target.tracked(); }),
+      delayedDestroys_.end());
 }
 
 }  // namespace engine

@@ -31,7 +31,7 @@ T* componentAs(Component* c) {
   if constexpr (std::is_same_v<T, Component>) {
     return c;
   } else if constexpr (std::is_base_of_v<Component, T> &&
-                       requires(Component* p) { static_cast<T*>(p); }) {
+                       requires(Component * p) { static_cast<T*>(p); }) {
     static std::vector<int8_t> verdicts;  // by type index: -1 unknown, 0 no, 1 yes
     const uint32_t index = c->typeIndex();
     if (index == 0) return dynamic_cast<T*>(c);

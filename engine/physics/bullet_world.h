@@ -8,9 +8,9 @@
 // sits on its own object, centred, lends that collider's shape to its
 // btRigidBody instead of a one-child compound: a box collides as a box (Bullet
 // pairs plain shapes far faster than compounds), and a lone trigger (a
-// projectile) gives no response and is one object in the broadphase, not two. A collider without a body is a static
-// collision object. Every collision object's user pointer is an ObjectInfo;
-// every collider shape's user pointer is its ColliderRec.
+// projectile) gives no response and is one object in the broadphase, not two. A collider without a
+// body is a static collision object. Every collision object's user pointer is an ObjectInfo; every
+// collider shape's user pointer is its ColliderRec.
 
 #include <btBulletDynamicsCommon.h>
 

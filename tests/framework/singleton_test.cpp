@@ -1,9 +1,9 @@
 #include "framework/singleton.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
 
 #include "engine/core/scenes.h"
 
@@ -196,8 +196,8 @@ TEST_F(Singletons, InstanceFromADisableMomentWhileObjectsAreBeingDestroyed) {
     const char* name;
     bool sceneLoad;
   };
-  for (const Case& c : {Case{"several destroyed at the end of a frame", false},
-                        Case{"a scene load", true}}) {
+  for (const Case& c :
+       {Case{"several destroyed at the end of a frame", false}, Case{"a scene load", true}}) {
     SCOPED_TRACE(c.name);
     Engine e;
     int answered = 0;
