@@ -55,18 +55,19 @@ engine::Routine AutomaticWeapons::CheckVisibleTargets() {
 }
 
 void AutomaticWeapons::scanOnce() {
-  std::vector<engine::Ref<Transform>> found;
-  for (engine::Collider* collider :
-       engine::Physics::overlapSphere(scanCentre(), range, layerOfTargets)) {
+  // Both lists keep their capacity from scan to scan: a battle's turrets
+  // allocate nothing once warm.
+  engine::Physics::overlapSphere(scanCentre(), range, scanned, layerOfTargets);
+  visibles.clear();
+  for (engine::Collider* collider : scanned) {
     if (!collider) continue;
     engine::SceneObject& candidate = collider->object();
     // The first qualifying collider in the engine's order, not the nearest.
     if (combat::hasTag(tagsToFind, candidate.tag()) && IsCharacterAlive(&candidate.transform())) {
-      found.emplace_back(&candidate.transform());
+      visibles.emplace_back(&candidate.transform());
       break;
     }
   }
-  visibles = std::move(found);
   SortTargets();
 }
 

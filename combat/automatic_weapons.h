@@ -43,6 +43,7 @@ class AutomaticWeapons : public engine::Component {
  private:
   int32_t targetIndex = -1;
   std::vector<engine::Ref<engine::Transform>> visibles;
+  std::vector<engine::Collider*> scanned;  // the scan's scratch
 
  public:
   // `other`'s own object carries a damage receiver with hit points above 0.

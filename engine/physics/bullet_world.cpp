@@ -927,45 +927,125 @@ void PhysicsCore::dispatch(std::vector<Event>& events) {
 
 // ---------------------------------------------------------------- queries
 
+namespace {
+
+// Whether a sphere of radius `r` centred at `c` (world) touches `shape` at
+// `pose`, by the distances Bullet's own pair algorithms report: a box is
+// rounded by its margin, spheres and capsules are exact; touching counts.
+// Unknown shapes answer -1.
+int sphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& c,
+                  btScalar r) {
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      btScalar reach = static_cast<const btSphereShape&>(shape).getRadius() + r;
+      return (c - pose.getOrigin()).length() - reach <= 0;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      const btVector3 half = box.getHalfExtentsWithoutMargin();
+      const btVector3 local = pose.invXform(c);
+      btVector3 closest = local;
+      closest.setMax(-half);
+      closest.setMin(half);
+      return (local - closest).length() - (r + box.getMargin()) <= 0;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      const int up = capsule.getUpAxis();
+      const btScalar h = capsule.getHalfHeight();
+      btVector3 local = pose.invXform(c);
+      btVector3 closest(0, 0, 0);
+      closest[up] = std::clamp(local[up], -h, h);
+      return (local - closest).length() - (capsule.getRadius() + r) <= 0;
+    }
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
 std::vector<Collider*> PhysicsCore::overlapSphere(Vector3 center, float radius, uint32_t mask,
                                                   QueryTriggers triggers) {
   std::vector<Collider*> out;
-  if (!(radius >= 0)) return out;
-  sync();
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+  overlapSphere(center, radius, out, mask, triggers);
+  return out;
+}
 
-  struct Callback : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* probe;
+// Answered from the broadphase and the exact distance to each shape we make
+// rather than through Bullet's contactTest, which builds (and frees) pair
+// algorithms and manifolds for every object it meets.
+void PhysicsCore::overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                                uint32_t mask, QueryTriggers triggers) {
+  out.clear();
+  if (!(radius >= 0)) return;
+  sync();
+  const btScalar r = std::max(radius, 1e-4f);
+  const btVector3 c = toBt(center);
+
+  struct Candidates : btBroadphaseAabbCallback {
+    PhysicsCore* core;
+    btVector3 c;
+    btScalar r;
     uint32_t mask;
     QueryTriggers triggers;
-    std::vector<ColliderRec*> found;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return proxyMayMatch(proxy, mask, triggers);
+    std::vector<ColliderRec*>* found;
+    void add(ColliderRec* rec) {
+      if (rec && accepts(*rec, mask, triggers)) found->push_back(rec);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
-      if (cp.getDistance() > 0) return 0;
-      bool firstIsProbe = w0->getCollisionObject() == probe;
-      const btCollisionObjectWrapper* w = firstIsProbe ? w1 : w0;
-      auto* c = static_cast<ColliderRec*>(w->getCollisionShape()->getUserPointer());
-      if (!c) c = colliderOf(w->getCollisionObject(), firstIsProbe ? i1 : i0);
-      if (c && accepts(*c, mask, triggers)) found.push_back(c);
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (!proxyMayMatch(proxy, mask, triggers)) return true;
+      auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const btCollisionShape* shape = object->getCollisionShape();
+      const btTransform& pose = object->getWorldTransform();
+      if (!shape) return true;
+      if (!shape->isCompound()) {
+        int touches = sphereTouches(*shape, pose, c, r);
+        if (touches < 0) touches = core->slowSphereTest(*object, c, r);
+        if (touches) add(colliderOf(object, -1));
+        return true;
+      }
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        int touches = sphereTouches(*child, pose * compound->getChildTransform(i), c, r);
+        if (touches < 0) touches = core->slowSphereTest(*object, c, r);
+        if (touches) add(static_cast<ColliderRec*>(child->getUserPointer()));
+      }
+      return true;
+    }
+  } cb;
+  cb.core = this;
+  cb.c = c;
+  cb.r = r;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  found_.clear();
+  cb.found = &found_;
+  const btVector3 reach(r, r, r);
+  broadphase_->aabbTest(c - reach, c + reach, cb);
+  std::sort(found_.begin(), found_.end(),
+            [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+  found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+  for (ColliderRec* rec : found_) out.push_back(rec->collider);
+}
+
+// Any shape the fast test does not know, through Bullet.
+int PhysicsCore::slowSphereTest(const btCollisionObject& object, const btVector3& c, btScalar r) {
+  btSphereShape sphere(r);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+  struct Callback : btCollisionWorld::ContactResultCallback {
+    bool hit = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      if (cp.getDistance() <= 0) hit = true;
       return 0;
     }
   } cb;
-  cb.probe = &probe;
-  cb.mask = mask;
-  cb.triggers = triggers;
-  world_->contactTest(&probe, cb);
-  std::sort(cb.found.begin(), cb.found.end(),
-            [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
-  cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-  out.reserve(cb.found.size());
-  for (ColliderRec* c : cb.found) out.push_back(c->collider);
-  return out;
+  world_->contactPairTest(&probe, const_cast<btCollisionObject*>(&object), cb);
+  return cb.hit ? 1 : 0;
 }
 
 namespace {

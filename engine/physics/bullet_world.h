@@ -187,6 +187,10 @@ class PhysicsCore {
 
   std::vector<Collider*> overlapSphere(Vector3 center, float radius, uint32_t mask,
                                        QueryTriggers triggers);
+  // The same into `out`, which keeps its capacity: no allocation once warm.
+  void overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, uint32_t mask,
+                     QueryTriggers triggers);
+  int slowSphereTest(const btCollisionObject& object, const btVector3& c, btScalar r);
   std::optional<RaycastHit> raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                     uint32_t mask, QueryTriggers triggers);
   std::optional<RaycastHit> sphereCast(Vector3 origin, float radius, Vector3 direction,
@@ -298,6 +302,7 @@ class PhysicsCore {
   std::vector<PairState> previous_;  // pairs touching after the last step, by key
   std::vector<Event> pendingEnds_;   // owed to partners of colliders that left
   std::vector<Event> events_;
+  std::vector<ColliderRec*> found_;  // overlapSphere's scratch
 };
 
 }  // namespace engine::detail

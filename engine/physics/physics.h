@@ -38,6 +38,11 @@ class Physics {
   static std::vector<Collider*> overlapSphere(Vector3 center, float radius,
                                               uint32_t layerMask = kAllLayers,
                                               QueryTriggers triggers = QueryTriggers::Include);
+  // The same into `out` (cleared first), which keeps its capacity: a caller
+  // that scans every frame allocates nothing once warm.
+  static void overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                            uint32_t layerMask = kAllLayers,
+                            QueryTriggers triggers = QueryTriggers::Include);
   // The nearest hit along the ray; `direction` need not be normalised. A ray
   // that starts inside a collider does not hit that collider.
   static std::optional<RaycastHit> raycast(Vector3 origin, Vector3 direction,

@@ -18,6 +18,10 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vector3 center, float radius,
                                                    QueryTriggers triggers) {
   return core_->overlapSphere(center, radius, layerMask, triggers);
 }
+void PhysicsWorld::overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                                 uint32_t layerMask, QueryTriggers triggers) {
+  core_->overlapSphere(center, radius, out, layerMask, triggers);
+}
 std::optional<RaycastHit> PhysicsWorld::raycast(Vector3 origin, Vector3 direction,
                                                 float maxDistance, uint32_t layerMask,
                                                 QueryTriggers triggers) {
@@ -58,6 +62,10 @@ PhysicsWorld& physicsWorld(Engine& engine) {
 std::vector<Collider*> Physics::overlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                               QueryTriggers triggers) {
   return physicsWorld().overlapSphere(center, radius, layerMask, triggers);
+}
+void Physics::overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                            uint32_t layerMask, QueryTriggers triggers) {
+  physicsWorld().overlapSphere(center, radius, out, layerMask, triggers);
 }
 std::optional<RaycastHit> Physics::raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                            uint32_t layerMask, QueryTriggers triggers) {

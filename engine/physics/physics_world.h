@@ -32,6 +32,9 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Collider*> overlapSphere(Vector3 center, float radius,
                                        uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Include);
+  void overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                     uint32_t layerMask = kAllLayers,
+                     QueryTriggers triggers = QueryTriggers::Include);
   std::optional<RaycastHit> raycast(Vector3 origin, Vector3 direction,
                                     float maxDistance = kMaxQueryDistance,
                                     uint32_t layerMask = kAllLayers,

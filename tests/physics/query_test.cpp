@@ -70,6 +70,82 @@ TEST(OverlapSphere, SkipsDisabledAndDeactivatedColliders) {
   EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 3)), (std::vector<std::string>{"C", "D"}));
 }
 
+// Each shape the layer makes, placed apart, near enough to its edges that a
+// sphere query tells a true touch from a near miss: a box's corners are
+// rounded by its margin, as Bullet's own sphere-box test rounds them.
+struct Shapes {
+  engine::Engine e;
+  Shapes() {
+    box(e, "Crate", {10, 0, 0}, {2, 2, 2});
+    auto* cap = e.createObject("Post");
+    cap->transform().setPosition({0, 0, 20});
+    auto* capsule = cap->addComponent<engine::CapsuleCollider>();
+    capsule->setRadius(0.5f);
+    capsule->setHeight(3);
+    auto* ball = e.createObject("Buoy");
+    ball->transform().setPosition({0, 0, -20});
+    ball->addComponent<engine::SphereCollider>()->setRadius(1);
+    // A body of several parts, turned half round: its bow points to -z.
+    engine::SceneObject* hull = e.createObject("Hull");
+    hull->transform().setPosition({30, 0, 0});
+    hull->transform().setRotation(engine::Quaternion::euler(0, 180, 0));
+    body(hull, false);
+    box(e, "Bow", {30, 0, -2}, {1, 1, 1}, &hull->transform())->setLayer(3);
+    box(e, "Sail", {30, 0, 2}, {1, 1, 1}, &hull->transform())
+        ->getComponent<Collider>()
+        ->setIsTrigger(true);
+    auto* keel = hull->addComponent<engine::SphereCollider>();
+    keel->setRadius(0.5f);
+    keel->setCenter({0, -1, 0});
+  }
+};
+
+struct ShapeCase {
+  const char* name;
+  Vector3 center;
+  float radius;
+  uint32_t mask;
+  QueryTriggers triggers;
+  std::vector<std::string> expected;
+};
+
+class OverlapShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(OverlapShapes, MatchesEachShapesTrueOutline) {
+  Shapes s;
+  const ShapeCase& c = GetParam();
+  EXPECT_EQ(names(Physics::overlapSphere(c.center, c.radius, c.mask, c.triggers)), c.expected);
+  std::vector<Collider*> reused{nullptr, nullptr, nullptr};
+  Physics::overlapSphere(c.center, c.radius, reused, c.mask, c.triggers);
+  EXPECT_EQ(names(reused), c.expected);
+}
+
+constexpr uint32_t kAll = engine::kAllLayers;
+constexpr QueryTriggers kWith = QueryTriggers::Include;
+
+INSTANTIATE_TEST_SUITE_P(
+    All, OverlapShapes,
+    testing::Values(
+        ShapeCase{"BoxFace", {11.5f, 0, 0}, 0.51f, kAll, kWith, {"Crate"}},
+        ShapeCase{"ShortOfBoxFace", {11.5f, 0, 0}, 0.49f, kAll, kWith, {}},
+        ShapeCase{"InsideBox", {10.2f, 0.3f, 0}, 0.01f, kAll, kWith, {"Crate"}},
+        // 0.17 from the sharp corner, 0.20 from the rounded one.
+        ShapeCase{"ShortOfBoxCorner", {11.1f, 1.1f, 1.1f}, 0.19f, kAll, kWith, {}},
+        ShapeCase{"BoxCorner", {11.1f, 1.1f, 1.1f}, 0.21f, kAll, kWith, {"Crate"}},
+        ShapeCase{"CapsuleSide", {1.2f, 0, 20}, 0.75f, kAll, kWith, {"Post"}},
+        ShapeCase{"ShortOfCapsuleSide", {1.2f, 0, 20}, 0.65f, kAll, kWith, {}},
+        ShapeCase{"CapsuleCap", {0, 2.3f, 20}, 0.85f, kAll, kWith, {"Post"}},
+        ShapeCase{"ShortOfCapsuleCap", {0, 2.3f, 20}, 0.75f, kAll, kWith, {}},
+        ShapeCase{"Sphere", {0, 2.5f, -20}, 1.6f, kAll, kWith, {"Buoy"}},
+        ShapeCase{"ShortOfSphere", {0, 2.5f, -20}, 1.4f, kAll, kWith, {}},
+        ShapeCase{"BodyPart", {30, 0, -2.7f}, 0.3f, kAll, kWith, {"Bow"}},
+        ShapeCase{"BodyPartOnOtherLayer", {30, 0, -2.7f}, 0.3f, 1u << 0, kWith, {}},
+        ShapeCase{"BodyTrigger", {30, 0, 2.7f}, 0.3f, kAll, kWith, {"Sail"}},
+        ShapeCase{"BodyTriggerIgnored", {30, 0, 2.7f}, 0.3f, kAll, QueryTriggers::Ignore, {}},
+        ShapeCase{"OffCentreOwnPart", {30, -1.9f, 0}, 0.45f, kAll, kWith, {"Hull"}},
+        ShapeCase{"WholeBodyByCreation", {30, 0, 0}, 3, kAll, kWith, {"Bow", "Sail", "Hull"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Raycast, ReportsTheNearestHit) {
   engine::Engine e;
   box(e, "Far", {0, 0, 10});
