@@ -181,6 +181,8 @@ PhysicsCore::~PhysicsCore() {
     removeBodyFromWorld(*b);
     b->body->rec_ = nullptr;
   }
+  for (auto& c : parked_) c->collider->parked_ = nullptr;
+  parked_.clear();
   colliders_.clear();
   bodies_.clear();
   world_.reset();
@@ -189,14 +191,33 @@ PhysicsCore::~PhysicsCore() {
 // ---------------------------------------------------------------- registry
 
 void PhysicsCore::addBody(Rigidbody& body) {
-  auto rec = std::make_unique<BodyRec>();
+  std::unique_ptr<BodyRec> rec;
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, nullptr, btVector3(1, 1, 1));
+  if (!spareBodies_.empty()) {
+    // A record, compound and Bullet body left by a body that went away.
+    rec = std::move(spareBodies_.back());
+    spareBodies_.pop_back();
+    auto compound = std::move(rec->compound);
+    auto rigid = std::move(rec->rigid);
+    auto colliders = std::move(rec->colliders);
+    colliders.clear();
+    *rec = BodyRec{};
+    rec->compound = std::move(compound);
+    rec->colliders = std::move(colliders);
+    info.m_collisionShape = rec->compound.get();
+    rigid->~btRigidBody();
+    new (rigid.get()) btRigidBody(info);
+    rec->rigid = std::move(rigid);
+  } else {
+    rec = std::make_unique<BodyRec>();
+    rec->compound = std::make_unique<btCompoundShape>();
+    info.m_collisionShape = rec->compound.get();
+    rec->rigid = std::make_unique<btRigidBody>(info);
+  }
   BodyRec& b = *rec;
   b.core = this;
   b.body = &body;
   b.transform = &body.transform();
-  b.compound = std::make_unique<btCompoundShape>();
-  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get(), btVector3(1, 1, 1));
-  b.rigid = std::make_unique<btRigidBody>(info);
   b.info = {&b, nullptr, false};
   b.rigid->setUserPointer(&b.info);
   Transform& t = body.transform();
@@ -210,7 +231,19 @@ void PhysicsCore::addBody(Rigidbody& body) {
   b.rigid->setLinearVelocity(toBt(body.velocity_) * b.rigid->getLinearFactor());
   b.rigid->setAngularVelocity(toBt(body.angularVelocity_) * b.rigid->getAngularFactor());
   body.rec_ = &b;
-  if (!bodyByObject_.emplace(&body.object(), &b).second) sharedObjects_ = true;
+  if (!spareNodes_.empty()) {
+    auto node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    node.key() = &body.object();
+    node.mapped() = &b;
+    auto result = bodyByObject_.insert(std::move(node));
+    if (!result.inserted) {
+      sharedObjects_ = true;
+      spareNodes_.push_back(std::move(result.node));
+    }
+  } else if (!bodyByObject_.emplace(&body.object(), &b).second) {
+    sharedObjects_ = true;
+  }
   bodies_.push_back(std::move(rec));
   structureDirty_ = true;
 }
@@ -232,7 +265,7 @@ void PhysicsCore::removeBody(Rigidbody& body) {
   }
   auto it = bodyByObject_.find(&body.object());
   if (it != bodyByObject_.end() && it->second == b) {
-    bodyByObject_.erase(it);
+    spareNodes_.push_back(bodyByObject_.extract(it));
     // Another body on the same object takes over; rare, and a scan of all.
     if (sharedObjects_)
       for (auto& other : bodies_)
@@ -242,8 +275,10 @@ void PhysicsCore::removeBody(Rigidbody& body) {
         }
   }
   body.rec_ = nullptr;
-  bodies_.erase(
-      std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; }));
+  auto at =
+      std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
+  spareBodies_.push_back(std::move(*at));
+  bodies_.erase(at);
   structureDirty_ = true;
 }
 
@@ -261,19 +296,33 @@ void PhysicsCore::bodySettingsChanged(BodyRec& b, bool kinematicChanged) {
 }
 
 void PhysicsCore::addCollider(Collider& collider) {
-  auto rec = std::make_unique<ColliderRec>();
+  std::unique_ptr<ColliderRec> rec;
+  if (ColliderRec* p = collider.parked_) {
+    // Taken back as it was left, its shape kept: it is rebuilt if outdated.
+    collider.parked_ = nullptr;
+    size_t at = p->slot;
+    rec = std::move(parked_[at]);
+    if (at + 1 < parked_.size()) {
+      parked_[at] = std::move(parked_.back());
+      parked_[at]->slot = at;
+    }
+    parked_.pop_back();
+  } else {
+    rec = std::make_unique<ColliderRec>();
+  }
   rec->core = this;
   rec->collider = &collider;
   rec->serial = collider.serial();
   rec->transform = &collider.transform();
   rec->slot = watch_.size();
+  rec->poseDirty = true;
   watch_.push_back({rec->transform, chainStamp(*rec->transform), rec.get()});
   collider.rec_ = rec.get();
   colliders_.push_back(std::move(rec));
   structureDirty_ = true;
 }
 
-void PhysicsCore::removeCollider(Collider& collider) {
+void PhysicsCore::removeCollider(Collider& collider, bool park) {
   ColliderRec* c = collider.rec_;
   if (!c) return;
   detach(*c);
@@ -298,8 +347,25 @@ void PhysicsCore::removeCollider(Collider& collider) {
   collider.rec_ = nullptr;
   size_t slot = c->slot;
   watch_.erase(watch_.begin() + static_cast<std::ptrdiff_t>(slot));
+  if (park) {
+    c->slot = parked_.size();
+    collider.parked_ = c;
+    parked_.push_back(std::move(colliders_[slot]));
+  }
   colliders_.erase(colliders_.begin() + static_cast<std::ptrdiff_t>(slot));
   for (size_t i = slot; i < colliders_.size(); ++i) colliders_[i]->slot = i;
+}
+
+void PhysicsCore::dropParked(Collider& collider) {
+  ColliderRec* p = collider.parked_;
+  if (!p) return;
+  collider.parked_ = nullptr;
+  size_t at = p->slot;
+  if (at + 1 < parked_.size()) {
+    parked_[at] = std::move(parked_.back());
+    parked_[at]->slot = at;
+  }
+  parked_.pop_back();
 }
 
 void PhysicsCore::componentDestroyed(Component& component) {
@@ -310,6 +376,7 @@ void PhysicsCore::componentDestroyed(Component& component) {
   auto* collider = engine::detail::componentAs<Collider>(&component);
   if (!collider) return;
   removeCollider(*collider);
+  dropParked(*collider);
   // A destroyed collider ends its contacts without moments on either side.
   uint64_t s = collider->serial();
   std::erase_if(pendingEnds_,
@@ -724,9 +791,9 @@ void PhysicsCore::step(float dt) {
   writeBack();
   buildEvents();
   // Callbacks may take colliders out of the world: they see a copy.
-  std::vector<Event> events = std::move(events_);
+  std::swap(dispatching_, events_);
   events_.clear();
-  dispatch(events);
+  dispatch(dispatching_);
 }
 
 void PhysicsCore::preSubstep() {
@@ -861,9 +928,12 @@ void PhysicsCore::buildEvents() {
   ends.clear();
   begins.clear();
   continues.clear();
+  eventContacts_.clear();
   auto withContacts = [&](Event e, const PairKey& key) {
     const Accum& a = accum_[accumIndex_.at(key)];
-    e.contacts = a.contacts;
+    e.contactFrom = static_cast<uint32_t>(eventContacts_.size());
+    e.contactCount = static_cast<uint32_t>(a.contacts.size());
+    eventContacts_.insert(eventContacts_.end(), a.contacts.begin(), a.contacts.end());
     return e;
   };
   size_t i = 0, j = 0;
@@ -911,12 +981,13 @@ void PhysicsCore::dispatch(std::vector<Event>& events) {
         if (bodyObject) ContactDispatch::trigger(*bodyObject, e.moment, *other);
         continue;
       }
-      Collision collision;
+      Collision& collision = collision_;
       collision.collider = other;
       collision.object = &other->object();
       collision.rigidbody = side == 0 ? e.hiBody.get() : e.loBody.get();
       collision.relativeVelocity = side == 0 ? e.relativeVelocityLo : -e.relativeVelocityLo;
-      collision.contacts = e.contacts;
+      auto from = eventContacts_.begin() + e.contactFrom;
+      collision.contacts.assign(from, from + e.contactCount);
       if (side == 1)
         for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
       ContactDispatch::collision(object, e.moment, collision);

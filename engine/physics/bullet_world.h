@@ -176,7 +176,10 @@ class PhysicsCore {
   void removeBody(Rigidbody& body);
   void bodySettingsChanged(BodyRec& rec, bool kinematicChanged);
   void addCollider(Collider& collider);
-  void removeCollider(Collider& collider);
+  // A disabled collider's record is parked with it, so that a pooled object
+  // taken out again allocates nothing.
+  void removeCollider(Collider& collider, bool park = false);
+  void dropParked(Collider& collider);
   // The geometry or the trigger flag changed.
   void colliderChanged() { collidersChanged_ = true; }
   void componentDestroyed(Component& component);
@@ -236,8 +239,8 @@ class PhysicsCore {
     Ref<Collider> lo, hi;
     Ref<Rigidbody> loBody, hiBody;
     Vector3 relativeVelocityLo;
-    std::vector<ContactPoint> contacts;
-    int onlySide = -1;  // 0: lo only, 1: hi only
+    uint32_t contactFrom = 0, contactCount = 0;  // in eventContacts_
+    int onlySide = -1;                           // 0: lo only, 1: hi only
   };
 
   BodyRec* findOwner(const ColliderRec& c) const;
@@ -274,6 +277,9 @@ class PhysicsCore {
 
   std::vector<std::unique_ptr<BodyRec>> bodies_;
   std::vector<std::unique_ptr<ColliderRec>> colliders_;
+  std::vector<std::unique_ptr<ColliderRec>> parked_;  // by ColliderRec::slot
+  std::vector<std::unique_ptr<BodyRec>> spareBodies_;
+  std::vector<std::unordered_map<const SceneObject*, BodyRec*>::node_type> spareNodes_;
   // What the per-step scan reads, packed apart from the records; one entry
   // per collider, in the order of colliders_.
   struct Watch {
@@ -302,7 +308,10 @@ class PhysicsCore {
   std::vector<PairState> previous_;  // pairs touching after the last step, by key
   std::vector<Event> pendingEnds_;   // owed to partners of colliders that left
   std::vector<Event> events_;
-  std::vector<ColliderRec*> found_;  // overlapSphere's scratch
+  std::vector<Event> dispatching_;
+  std::vector<ContactPoint> eventContacts_;  // of the step's events
+  Collision collision_;                      // handed to each collision moment
+  std::vector<ColliderRec*> found_;          // overlapSphere's scratch
 };
 
 }  // namespace engine::detail

@@ -15,12 +15,13 @@ Collider::Collider(const Collider& other) : Component(other), isTrigger_(other.i
 
 Collider::~Collider() {
   if (rec_) rec_->core->removeCollider(*this);
+  if (parked_) parked_->core->dropParked(*this);
 }
 
 void Collider::onEnable() { physicsWorld(engine()).core().addCollider(*this); }
 
 void Collider::onDisable() {
-  if (rec_) rec_->core->removeCollider(*this);
+  if (rec_) rec_->core->removeCollider(*this, true);
 }
 
 void Collider::changed() {

@@ -58,6 +58,7 @@ class Collider : public Component {
   bool isTrigger_ = false;
   uint64_t revision_ = 0;
   detail::ColliderRec* rec_ = nullptr;
+  detail::ColliderRec* parked_ = nullptr;  // kept while disabled, shape and all
 };
 
 class BoxCollider : public Collider {
