@@ -115,6 +115,21 @@ BENCHMARK(BM_BattleFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(820);
 
+// Heap allocations per frame once the battle is steady: the bullet pools have
+// grown to what the guns keep in flight and the sound record has filled, so
+// anything counted here is made and freed again every frame.
+void BM_BattleSteadyAllocations(benchmark::State& state) {
+  Battle battle(1000, 100);
+  battle.e.advanceSeconds(20, kStep);
+  const uint64_t allocationsBefore = bench::heapAllocations();
+  for (auto _ : state) battle.e.advanceFrame(kStep);
+  if (bench::countingAllocations())
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::heapAllocations() - allocationsBefore) /
+        static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BattleSteadyAllocations)->Unit(benchmark::kMillisecond)->Iterations(820);
+
 // Cost per ship as the battle grows (no background bullets): it should stay
 // flat, within 1.3 times its 25-ship figure at 400 ships.
 void BM_BattleCostPerShip(benchmark::State& state) {

@@ -158,6 +158,8 @@ PhysicsCore::PhysicsCore()
       world_(std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                             config_.get())) {
   filter_.core = this;
+  static const bool recycled = bulletMemoryRecycled();
+  (void)recycled;
   layerPairs_.fill(~0u);
   // A moving body's broadphase bounds reach one of their own lengths ahead,
   // so that a fast one (a bullet travels its length every substep) re-enters

@@ -51,6 +51,10 @@ inline uint64_t chainStamp(const Transform& t) {
   return h;
 }
 
+// Whether Bullet's freed blocks are kept for reuse (bullet_memory.cpp); the
+// physics world's making refers to it so that the allocator is linked in.
+bool bulletMemoryRecycled();
+
 // Substeps of at most 1/120 s that one step is cut into.
 int substepsFor(float step);
 
