@@ -19,6 +19,10 @@ namespace {
 constexpr float kContactOffset = 0.01f;
 constexpr float kTriggerOffset = 0.0f;
 constexpr float kMaxSubstep = 1.0f / 120.0f;
+// A body is slow while one step moves it at most this share of its extent
+// along each axis and turns it at most this many radians.
+constexpr float kSlowTravel = 0.1f;
+constexpr float kSlowTurn = 0.05f;
 constexpr int kGroup = btBroadphaseProxy::AllFilter;
 constexpr int kMask = btBroadphaseProxy::AllFilter;
 
@@ -659,6 +663,7 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   // A kinematic body keeps where it was, so that Bullet derives its velocity.
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
+  if (b.kinematic) movedKinematic_ = true;
   world_->updateSingleAabb(b.rigid.get());
   placeFollowers(b);
   for (ColliderRec* c : b.colliders)
@@ -788,14 +793,62 @@ void PhysicsCore::step(float dt) {
   sync();
   accumIndex_.clear();
   accumCount_ = 0;
+  int substeps = substepsFor(dt);
+  const bool whole = substeps > 1 && !needsSubsteps(dt);
+  movedKinematic_ = false;
+  for (auto& b : bodies_) b->touched = false;
+  if (whole) {
+    substeps = 1;
+    offsetFall(dt, -1);
+  }
   world_->stepFixed(
-      dt, substepsFor(dt), [this](int) { preSubstep(); }, [this](int i) { collectContacts(i); });
+      dt, substeps, [this](int) { preSubstep(); }, [this](int i) { collectContacts(i); });
+  if (whole) offsetFall(dt, 1);
   writeBack();
   buildEvents();
   // Callbacks may take colliders out of the world: they see a copy.
   std::swap(dispatching_, events_);
   events_.clear();
   dispatch(dispatching_);
+}
+
+// Substeps are for what moves fast or rests on something: a body crossing a
+// good part of its own size in one step (a shot), spinning, pressed by
+// gravity against a contact of the last step, or a kinematic body moved this
+// step. A world of slow, floating or freely falling bodies (ships at sea,
+// spent cases in the air) is stepped whole: the same forces and drag,
+// integrated once instead of three times; a falling body is integrated at
+// the step's mean velocity, which keeps its path on the true parabola.
+bool PhysicsCore::needsSubsteps(float dt) const {
+  if (movedKinematic_) return true;
+  for (const auto& rec : bodies_) {
+    const BodyRec& b = *rec;
+    // Without colliders a body meets nothing: one step moves it as well.
+    if (!b.inWorld || b.kinematic || b.info.empty) continue;
+    const btRigidBody& r = *b.rigid;
+    if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
+    if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
+    const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
+    if (!proxy) continue;
+    // Along each axis: a flat hull gliding along the sea is slow.
+    const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
+    const btVector3 travel = r.getLinearVelocity().absolute() * dt;
+    for (int axis = 0; axis < 3; ++axis)
+      if (travel[axis] > kSlowTravel * extent[axis]) return true;
+  }
+  return false;
+}
+
+// Half a step's gravity taken off the velocity before a whole step and given
+// back after it: the step then moves a falling body by v t + g t^2 / 2.
+void PhysicsCore::offsetFall(float dt, btScalar sign) {
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    if (!b.inWorld || b.kinematic) continue;
+    btRigidBody& r = *b.rigid;
+    const btVector3 g = r.getGravity() * r.getLinearFactor();
+    if (!g.isZero()) r.setLinearVelocity(r.getLinearVelocity() + g * (sign * 0.5f * dt));
+  }
 }
 
 void PhysicsCore::preSubstep() {
@@ -840,6 +893,8 @@ void PhysicsCore::collectContacts(int substep) {
         lastB = b;
       }
       if (trigger) continue;
+      if (a->owner) a->owner->touched = true;
+      if (b->owner) b->owner->touched = true;
       // Bullet's normal points from body 1 toward body 0.
       Vector3 normal = fromBt(p.m_normalWorldOnB);
       if (last->lo != a) normal = -normal;

@@ -106,6 +106,7 @@ struct BodyRec {
   Vector3 syncedPosition;
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
+  bool touched = false;  // in contact (not a trigger's) during the last step
 };
 
 struct PairKey {
@@ -264,6 +265,8 @@ class PhysicsCore {
   btTransform colliderLocalPose(const ColliderRec& c) const;
   void refreshPairs(ColliderRec& c);
 
+  bool needsSubsteps(float dt) const;
+  void offsetFall(float dt, btScalar sign);
   void preSubstep();
   void collectContacts(int substep);
   Accum& accumFor(ColliderRec* a, ColliderRec* b, bool trigger, int substep);
@@ -294,6 +297,7 @@ class PhysicsCore {
   std::vector<Watch> watch_;
   std::vector<ColliderRec*> moved_;  // during sync
   bool collidersChanged_ = false;
+  bool movedKinematic_ = false;  // a kinematic body was moved since the last step
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
   bool sharedObjects_ = false;  // some object has had two bodies at once
   bool structureDirty_ = false;
