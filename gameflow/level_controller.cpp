@@ -47,6 +47,7 @@ void LevelController::StartLevel(int level) {
       [this] { WatchVideo(); }, static_cast<float>(objective->secsRequireToCompleteLevel), 0,
       false);
   Timer->Start(false);
+  timerRanOut = false;
 
   engine::SceneObject* ship = storeSelector.Active(objective->startPoint.get());
   player = ship ? ship->getComponent<ShipController>() : nullptr;
@@ -58,7 +59,8 @@ void LevelController::StartLevel(int level) {
 
 void LevelController::DoUpdate() {
   if (TimerText && Timer)
-    TimerText->text = Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
+    TimerText->text = timerRanOut ? "00 : 00"
+                                  : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
   if (levelDiscriptionText2)
     if (MultiTask* objective = currnetLevel.get())
       levelDiscriptionText2->text = "KILLED ENEMY " +
@@ -86,6 +88,7 @@ void LevelController::SwitchObject() {
 }
 
 void LevelController::WatchVideo() {
+  timerRanOut = true;
   GameController* game = GameController::Instance();
   game->engine().time().setTimeScale(0);
   Orvik::WatchVideoAdHandler* panel = game->videoADHandler.get();
@@ -103,7 +106,12 @@ void LevelController::Revive() {
   if (Timer) Timer->Stop();
   // No second offer: when the extra time runs out the level fails.
   Timer = std::make_unique<Orvik::TimeCounter>(
-      [] { GameController::Instance()->ShowLevelFailed(); }, kReviveSeconds, 0, false);
+      [this] {
+        timerRanOut = true;
+        GameController::Instance()->ShowLevelFailed();
+      },
+      kReviveSeconds, 0, false);
+  timerRanOut = false;
   Timer->Start(true);
   GameController::Instance()->OnClickResume();
 }

@@ -65,4 +65,8 @@ class LevelController {
   void WatchVideo();
   // The revive video's reward was granted.
   void Revive();
+
+  // The current timer has run out: its last second reads 00 : 00, never a
+  // negative count.
+  bool timerRanOut = false;
 };

@@ -2,6 +2,7 @@
 // daily reward.
 
 #include "engine/render/renderer_model.h"
+#include "engine/ui/modal.h"
 #include "engine/ui/scrollbar.h"
 #include "gameflow/level_selection.h"
 #include "menus/menu_manager.h"
@@ -170,9 +171,10 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* buy = ui.button(storePanel, "Buy", "BUY", Place::at({0.5f, 0}, {0, 40}, {300, 84}),
                                   palette::kGood, 32);
   store->btnBuyText = buy->object().transform().child(0)->object().getComponent<engine::Text>();
-  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "FREE COINS",
-                                        Place::at({1, 0}, {-30, 40}, {240, 70}), palette::kButton,
-                                        24);
+  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "WATCH TO UNLOCK",
+                                        Place::at({1, 0}, {-30, 40}, {260, 70}), palette::kButton,
+                                        22);
+  store->unlockVideoButton = &freeCoins->object();
   engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
                                         Place::at({0, 0}, {30, 40}, {200, 70}),
                                         palette::kButtonQuiet);
@@ -219,6 +221,12 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   rewardPanel->setActive(false);
   auto* daily = controllers->addComponent<DailyRewardNew>();
   daily->DailyRewardPanel = rewardPanel;
+  modal(quitPanel);
+  modal(loadingPanel);
+  // Back puts the reward aside unclaimed; it stays on offer at the next start.
+  modal(rewardPanel)->onBack().add([panel = engine::Ref<SceneObject>(rewardPanel)] {
+    if (panel) panel->setActive(false);
+  });
 
   video = addVideoPanel(ui, canvas);
   store->videoADhandler = video;

@@ -174,11 +174,10 @@ bool Frontend::pumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-        // As a phone's back button would: the game pauses, unless it already
-        // stands still.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !options_.screenshot &&
-            engine_.time().timeScale() > 0)
-          impl_->input.tapEscape();
+        // As a phone sent to the background: the game pauses.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !options_.screenshot)
+          impl_->input.focusChanged(false);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) impl_->input.focusChanged(true);
         break;
       case SDL_MOUSEBUTTONUP:
         // A press and release close together is a tap, which text links take.
