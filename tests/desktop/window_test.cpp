@@ -223,20 +223,22 @@ TEST(Window, KeysBecomeTheGamesKeysAxesAndButtons) {
   EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0.5f);
 }
 
-TEST(Window, LosingFocusPressesEscapeUnlessTheGameStandsStill) {
+TEST(Window, LosingFocusHoldsPauseAndNeverPressesEscape) {
   REQUIRE_DISPLAY();
   TestScene scene;
   auto frontend = openFrontend(scene);
   engine::Input& in = engine::input(scene.engine);
   desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_LOST);
   frameAndCapture(*frontend);
-  EXPECT_TRUE(in.keyDown(engine::Key::Escape));
+  EXPECT_TRUE(in.buttonDown("Pause"));
+  EXPECT_FALSE(in.keyDown(engine::Key::Escape));
   frameAndCapture(*frontend);
+  EXPECT_TRUE(in.button("Pause"));
   EXPECT_FALSE(in.keyHeld(engine::Key::Escape));
 
-  scene.engine.time().setTimeScale(0);
-  desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_LOST);
+  desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_GAINED);
   frameAndCapture(*frontend);
+  EXPECT_FALSE(in.button("Pause"));
   EXPECT_FALSE(in.keyDown(engine::Key::Escape));
 }
 
