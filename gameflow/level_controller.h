@@ -66,7 +66,9 @@ class LevelController {
   // The revive video's reward was granted.
   void Revive();
 
-  // The current timer has run out: its last second reads 00 : 00, never a
-  // negative count.
   bool timerRanOut = false;
+
+ public:
+  // The current timer has run out: it reads 00 : 00, never a negative count.
+  bool TimerRanOut() const { return timerRanOut; }
 };
