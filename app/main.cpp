@@ -8,6 +8,7 @@
 
 #include "app/game_setup.h"
 #include "app/headless.h"
+#include "app/monkey.h"
 #include "app/options.h"
 #include "engine/store/data_dir.h"
 #include "platform/notifications/local_notifications.h"
@@ -76,7 +77,15 @@ int main(int argc, char** argv) {
   cli.add_option("--max-seconds", options.maxSeconds,
                  "Headless: give up after this many simulated seconds")
       ->check(CLI::PositiveNumber);
+  cli.add_flag("--monkey", options.monkey,
+               "Random play of the real scenes headless, checking the game's rules after every "
+               "frame; exits 1 on the first breach");
+  cli.add_option("--seed", options.seed, "With --monkey: the seed the inputs are chosen from");
+  cli.add_option("--steps", options.steps, "With --monkey: how many inputs to play")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(cli, argc, argv);
+
+  if (options.monkey) return app::runMonkey(options);
 
   if (options.listNotifications) return listNotifications(options);
 #ifdef BROADSIDE_HAS_DESKTOP

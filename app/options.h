@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the program.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ struct Options {
   std::string consent = "yes";
   std::string ads = "always";
   double maxSeconds = 400;
+  // The random-play tester.
+  bool monkey = false;
+  uint64_t seed = 1;
+  int steps = 2000;
 };
 
 }  // namespace app
