@@ -107,8 +107,8 @@ class Monkey {
   }
 
   void note(std::string what) {
-    recent_.push_back(fmt::format("step {:5} {:8} {}", step_, engine_->scenes().activeName(),
-                                  std::move(what)));
+    recent_.push_back(
+        fmt::format("step {:5} {:8} {}", step_, engine_->scenes().activeName(), std::move(what)));
     if (recent_.size() > 12) recent_.pop_front();
   }
 
@@ -220,7 +220,8 @@ class Monkey {
       return axis("Horizontal", turn, 1 + below(90), chance(50));
     }
     if (roll < 60) return axis("Vertical", chance(60) ? 1.0f : -1.0f, 1 + below(40), true);
-    if (roll < 63) return axis("Horizontal1", static_cast<float>(below(3) - 1), 1 + below(60), true);
+    if (roll < 63)
+      return axis("Horizontal1", static_cast<float>(below(3) - 1), 1 + below(60), true);
     if (roll < 65) return key(engine::Key::C, "C");
     if (roll < 71) return hold("Fire1", 1 + below(120));
     if (roll < 73) return hold("Fire2", 1);
@@ -236,9 +237,9 @@ class Monkey {
     fmt::print("the last steps:\n");
     for (const auto& line : recent_) fmt::print("  {}\n", line);
     fmt::print("replay: broadside --monkey --seed {} --steps {}{}\n", options_.seed, step_ + 1,
-               options_.dataDir.empty() ? ""
-                                        : " --data-dir " + options_.dataDir.string() +
-                                              " (as it was before this run)");
+               options_.dataDir.empty()
+                   ? ""
+                   : " --data-dir " + options_.dataDir.string() + " (as it was before this run)");
     return 1;
   }
 

@@ -137,8 +137,8 @@ std::optional<std::string> PlayInvariants::checkLevel() {
   // Only unfrozen time counts: the orders and the pause hold the level.
   levelTime_ += engine_.time().deltaTime();
   const MultiTask* task = level.currnetLevel.get();
-  const double limit =
-      (task ? task->secsRequireToCompleteLevel : 0) + LevelController::kReviveSeconds + kLevelMargin;
+  const double limit = (task ? task->secsRequireToCompleteLevel : 0) +
+                       LevelController::kReviveSeconds + kLevelMargin;
   if (levelTime_ > limit)
     return fmt::format("the level has not ended after {:.1f} s of play (limit {:.0f} s)",
                        levelTime_, limit);
@@ -172,7 +172,8 @@ std::optional<std::string> PlayInvariants::checkSaved() {
             std::lround(content_.ships[static_cast<size_t>(ship)].price) == cash_ - cash)
           bought = true;
       if (!bought)
-        breach = fmt::format("\"TotalCash\" dropped from {} to {} with no ship bought", cash_, cash);
+        breach =
+            fmt::format("\"TotalCash\" dropped from {} to {} with no ship bought", cash_, cash);
     }
   }
   seenSaved_ = true;

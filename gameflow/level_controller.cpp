@@ -59,8 +59,8 @@ void LevelController::StartLevel(int level) {
 
 void LevelController::DoUpdate() {
   if (TimerText && Timer)
-    TimerText->text = timerRanOut ? "00 : 00"
-                                  : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
+    TimerText->text =
+        timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
   if (levelDiscriptionText2)
     if (MultiTask* objective = currnetLevel.get())
       levelDiscriptionText2->text = "KILLED ENEMY " +

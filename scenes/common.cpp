@@ -52,18 +52,15 @@ Orvik::WatchVideoAdHandler* addVideoPanel(UiKit& ui, engine::SceneObject* canvas
   handler->TitleText =
       ui.label(panel, "Title", "", Place::at({0.5f, 1}, {0, -45}, {600, 60}), 40, palette::kAccent);
   handler->RewardforText = ui.label(panel, "Message", "", Place::centre({0, 20}, {600, 80}), 26);
-  handler->WatchVideo =
-      ui.button(panel, "WatchVideo", "WATCH VIDEO", Place::centre({-140, -100}, {250, 76}),
-                palette::kGood);
+  handler->WatchVideo = ui.button(panel, "WatchVideo", "WATCH VIDEO",
+                                  Place::centre({-140, -100}, {250, 76}), palette::kGood);
   handler->Cancel = ui.button(panel, "Cancel", "NO THANKS", Place::centre({140, -100}, {250, 76}),
                               palette::kButtonQuiet);
   panel->setActive(false);
   return handler;
 }
 
-engine::Modal* modal(engine::SceneObject* panel) {
-  return panel->addComponent<engine::Modal>();
-}
+engine::Modal* modal(engine::SceneObject* panel) { return panel->addComponent<engine::Modal>(); }
 
 void addWater(engine::Engine& engine) {
   auto* water = engine.createObject("Water")->addComponent<engine::MeshRenderer>();

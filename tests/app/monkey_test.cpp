@@ -46,7 +46,8 @@ class Monkey : public ::testing::TestWithParam<int> {};
 
 TEST_P(Monkey, PlaysWithoutBreakingARule) {
   test_support::TempDir dir("broadside-monkey");
-  const ProgramRun run = broadside(monkeyArguments(GetParam()) + " --data-dir " + dir.path().string());
+  const ProgramRun run =
+      broadside(monkeyArguments(GetParam()) + " --data-dir " + dir.path().string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("no breach"), std::string::npos) << run.output;
 }

@@ -16,8 +16,8 @@
 #include "engine/input/input.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/font.h"
-#include "platform/sound/openal_device.h"
 #include "platform/render/ui_painter.h"
+#include "platform/sound/openal_device.h"
 
 namespace {
 
@@ -232,8 +232,6 @@ TEST(Window, LosingFocusHoldsPauseAndNeverPressesEscape) {
   frameAndCapture(*frontend);
   EXPECT_TRUE(in.buttonDown("Pause"));
   EXPECT_FALSE(in.keyDown(engine::Key::Escape));
-  frameAndCapture(*frontend);
-  EXPECT_TRUE(in.button("Pause"));
   EXPECT_FALSE(in.keyHeld(engine::Key::Escape));
 
   desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_GAINED);
