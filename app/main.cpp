@@ -1,9 +1,9 @@
 // Broadside: the program. Opens a window where there is a display and runs
 // the headless walk otherwise.
 
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "app/game_setup.h"

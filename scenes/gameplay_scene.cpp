@@ -66,12 +66,12 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   level.levelDiscriptionText2 =
       ui.label(gameplayPanel, "Kills", "", Place::at({0, 1}, {30, -75}, {420, 50}), 30,
                palette::kText, engine::TextAlignment::MiddleLeft);
-  engine::Button* pause =
-      ui.button(gameplayPanel, "Pause", "II", Place::at({1, 1}, {-30, -30}, {80, 80}),
-                palette::kButtonQuiet, 34);
-  engine::Button* switchView =
-      ui.button(gameplayPanel, "SwitchView", "VIEW", Place::at({1, 1}, {-130, -30}, {110, 80}),
-                palette::kButtonQuiet, 24);
+  engine::Button* pause = ui.button(gameplayPanel, "Pause", "II",
+                                    Place::at({1, 1}, {-30, -30}, {80, 80}), palette::kButtonQuiet,
+                                    34);
+  engine::Button* switchView = ui.button(gameplayPanel, "SwitchView", "VIEW",
+                                         Place::at({1, 1}, {-130, -30}, {110, 80}),
+                                         palette::kButtonQuiet, 24);
 
   SceneObject* shipControls = ui.fullPanel(gameplayPanel, "ShipControls", {0, 0, 0, 0});
   shipControls->getComponent<engine::Image>()->raycastTarget = false;
@@ -81,9 +81,8 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   stick->horizontalAxis = "Horizontal";
   stick->verticalAxis = "";
   stick->radius = 110;
-  engine::Image* throttleArea =
-      ui.image(shipControls, "Throttle", "throttle", Place::at({1, 0}, {-40, 40}, {110, 300}),
-               {1, 1, 1, 0.25f});
+  engine::Image* throttleArea = ui.image(shipControls, "Throttle", "throttle",
+                                         Place::at({1, 0}, {-40, 40}, {110, 300}), {1, 1, 1, 0.25f});
   auto* throttle = throttleArea->object().addComponent<platform::VirtualThrottle>();
   throttle->minValue = -0.5f;
   throttle->maxValue = 1;
@@ -108,25 +107,28 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   ui.label(pauseBox, "Controls", kControlsHelp, Place::centre({0, 40}, {600, 120}), 20);
   engine::Button* resume =
       ui.button(pauseBox, "Resume", "RESUME", Place::centre({0, -60}, {260, 70}), palette::kGood);
-  engine::Button* pauseHome = ui.button(
-      pauseBox, "Home", "MENU", Place::centre({-150, -150}, {240, 64}), palette::kButtonQuiet);
-  engine::Button* pauseRestart = ui.button(
-      pauseBox, "Restart", "RESTART", Place::centre({150, -150}, {240, 64}), palette::kButtonQuiet);
+  engine::Button* pauseHome = ui.button(pauseBox, "Home", "MENU",
+                                        Place::centre({-150, -150}, {240, 64}),
+                                        palette::kButtonQuiet);
+  engine::Button* pauseRestart = ui.button(pauseBox, "Restart", "RESTART",
+                                           Place::centre({150, -150}, {240, 64}),
+                                           palette::kButtonQuiet);
   pausePanel->setActive(false);
 
   SceneObject* completePanel =
       endPanel(ui, canvas, "LevelCompletePanel", "VICTORY", palette::kGood);
   SceneObject* completeBox = &completePanel->transform().child(0)->object();
   ui.label(completeBox, "RewardLabel", "Reward", Place::centre({0, 50}, {400, 40}), 28);
-  game->levelCompleteRewardtext =
-      ui.label(completeBox, "Reward", "", Place::centre({0, 0}, {400, 60}), 48, palette::kAccent);
+  game->levelCompleteRewardtext = ui.label(completeBox, "Reward", "",
+                                           Place::centre({0, 0}, {400, 60}), 48, palette::kAccent);
   engine::Button* next =
       ui.button(completeBox, "Next", "NEXT", Place::centre({0, -90}, {260, 70}), palette::kGood);
-  engine::Button* completeHome = ui.button(
-      completeBox, "Home", "MENU", Place::centre({-150, -170}, {240, 60}), palette::kButtonQuiet);
-  engine::Button* completeRestart =
-      ui.button(completeBox, "Restart", "RESTART", Place::centre({150, -170}, {240, 60}),
-                palette::kButtonQuiet);
+  engine::Button* completeHome = ui.button(completeBox, "Home", "MENU",
+                                           Place::centre({-150, -170}, {240, 60}),
+                                           palette::kButtonQuiet);
+  engine::Button* completeRestart = ui.button(completeBox, "Restart", "RESTART",
+                                              Place::centre({150, -170}, {240, 60}),
+                                              palette::kButtonQuiet);
   completePanel->addComponent<OnEnableOnDisable>()->onEnable.add(
       call(ads, &AdsListener::LevelComplete));
   completePanel->setActive(false);
@@ -135,8 +137,9 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   SceneObject* failedBox = &failedPanel->transform().child(0)->object();
   engine::Button* failedRestart = ui.button(failedBox, "Restart", "TRY AGAIN",
                                             Place::centre({0, -20}, {280, 76}), palette::kGood);
-  engine::Button* failedHome = ui.button(
-      failedBox, "Home", "MENU", Place::centre({0, -120}, {240, 64}), palette::kButtonQuiet);
+  engine::Button* failedHome =
+      ui.button(failedBox, "Home", "MENU", Place::centre({0, -120}, {240, 64}),
+                palette::kButtonQuiet);
   failedPanel->addComponent<OnEnableOnDisable>()->onEnable.add(
       call(ads, &AdsListener::LevelFailed));
   failedPanel->setActive(false);

@@ -27,8 +27,8 @@ engine::Image* statBar(UiKit& ui, SceneObject* parent, const std::string& name, 
            engine::TextAlignment::MiddleLeft);
   ui.image(parent, name + "Back", "bar", Place::at({0, 1}, {170, y}, {300, 22}),
            {0.1f, 0.1f, 0.15f, 1});
-  engine::Image* fill = ui.image(parent, name + "Bar", "bar",
-                                 Place::at({0, 1}, {170, y}, {300, 22}), palette::kAccent);
+  engine::Image* fill = ui.image(parent, name + "Bar", "bar", Place::at({0, 1}, {170, y}, {300, 22}),
+                                 palette::kAccent);
   fill->fillMethod = engine::FillMethod::Horizontal;
   fill->setFillAmount(0);
   return fill;
@@ -76,28 +76,29 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   // --- main menu
   SceneObject* menuPanel = ui.fullPanel(canvas, "MenuPanel", {0, 0, 0, 0});
-  SceneObject* banner = ui.panel(menuPanel, "TitleBanner",
-                                 Place::at({0.5f, 1}, {0, -60}, {760, 150}), palette::kBackdrop);
+  SceneObject* banner = ui.panel(menuPanel, "TitleBanner", Place::at({0.5f, 1}, {0, -60}, {760, 150}),
+                                 palette::kBackdrop);
   ui.label(banner, "Title", "BROADSIDE", Place::centre({0, 0}, {740, 130}), 84, palette::kAccent);
-  engine::Button* play = ui.button(menuPanel, "Play", "PLAY",
-                                   Place::at({0.5f, 0}, {0, 250}, {320, 90}), palette::kButton, 36);
+  engine::Button* play =
+      ui.button(menuPanel, "Play", "PLAY", Place::at({0.5f, 0}, {0, 250}, {320, 90}),
+                palette::kButton, 36);
   engine::Button* storeButton =
       ui.button(menuPanel, "Store", "STORE", Place::at({0.5f, 0}, {0, 150}, {280, 70}));
-  engine::Button* settings =
-      ui.button(menuPanel, "Settings", "SETTINGS", Place::at({0, 0}, {30, 30}, {220, 64}),
-                palette::kButtonQuiet, 22);
-  engine::Button* share =
-      ui.button(menuPanel, "Privacy", "PRIVACY", Place::at({0, 0}, {270, 30}, {200, 64}),
-                palette::kButtonQuiet, 22);
-  engine::Button* moreGames =
-      ui.button(menuPanel, "MoreGames", "MORE GAMES", Place::at({1, 0}, {-30, 30}, {240, 64}),
-                palette::kButtonQuiet, 22);
-  engine::Button* exitButton =
-      ui.button(menuPanel, "Exit", "EXIT", Place::at({1, 1}, {-30, -30}, {160, 60}),
-                palette::kButtonQuiet, 22);
-  engine::Button* rateUs =
-      ui.button(menuPanel, "RateUs", "RATE US", Place::at({1, 0}, {-290, 30}, {200, 64}),
-                palette::kButtonQuiet, 22);
+  engine::Button* settings = ui.button(menuPanel, "Settings", "SETTINGS",
+                                       Place::at({0, 0}, {30, 30}, {220, 64}),
+                                       palette::kButtonQuiet, 22);
+  engine::Button* share = ui.button(menuPanel, "Privacy", "PRIVACY",
+                                    Place::at({0, 0}, {270, 30}, {200, 64}),
+                                    palette::kButtonQuiet, 22);
+  engine::Button* moreGames = ui.button(menuPanel, "MoreGames", "MORE GAMES",
+                                        Place::at({1, 0}, {-30, 30}, {240, 64}),
+                                        palette::kButtonQuiet, 22);
+  engine::Button* exitButton = ui.button(menuPanel, "Exit", "EXIT",
+                                        Place::at({1, 1}, {-30, -30}, {160, 60}),
+                                        palette::kButtonQuiet, 22);
+  engine::Button* rateUs = ui.button(menuPanel, "RateUs", "RATE US",
+                                     Place::at({1, 0}, {-290, 30}, {200, 64}),
+                                     palette::kButtonQuiet, 22);
 
   // --- settings
   SceneObject* settingPanel = ui.fullPanel(canvas, "SettingPanel");
@@ -106,15 +107,16 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
            palette::kAccent);
   ui.label(settingBox, "MusicLabel", "Music", Place::centre({-110, 40}, {200, 50}), 30);
   ui.label(settingBox, "SoundLabel", "Sound", Place::centre({-110, -40}, {200, 50}), 30);
-  engine::Button* musicSwitch = ui.button(
-      settingBox, "MusicSwitch", "", Place::centre({110, 40}, {120, 60}), engine::Color::white());
-  engine::Button* soundSwitch = ui.button(
-      settingBox, "SoundSwitch", "", Place::centre({110, -40}, {120, 60}), engine::Color::white());
+  engine::Button* musicSwitch = ui.button(settingBox, "MusicSwitch", "",
+                                          Place::centre({110, 40}, {120, 60}), engine::Color::white());
+  engine::Button* soundSwitch = ui.button(settingBox, "SoundSwitch", "",
+                                          Place::centre({110, -40}, {120, 60}), engine::Color::white());
   menu->Musicbtn = musicSwitch->object().getComponent<engine::Image>();
   menu->Soundbtn = soundSwitch->object().getComponent<engine::Image>();
   menu->MusicSoundOnOff = {"music-on", "music-off", "sound-on", "sound-off"};
-  engine::Button* settingBack = ui.button(
-      settingBox, "Back", "BACK", Place::at({0.5f, 0}, {0, 30}, {200, 64}), palette::kButtonQuiet);
+  engine::Button* settingBack = ui.button(settingBox, "Back", "BACK",
+                                          Place::at({0.5f, 0}, {0, 30}, {200, 64}),
+                                          palette::kButtonQuiet);
 
   // --- level selection
   SceneObject* levelPanel = ui.fullPanel(canvas, "LevelSelectionPanel");
@@ -123,25 +125,27 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   auto* selection = levelPanel->addComponent<LevelSelection>();
   for (int i = 1; i <= LevelSelection::kLastLevel; ++i) {
     int row = (i - 1) / 5, column = (i - 1) % 5;
-    engine::Button* button =
-        ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
-                  Place::centre({-360.0f + column * 180, 110.0f - row * 170}, {140, 140}),
-                  engine::Color::white(), 48);
+    engine::Button* button = ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
+                                       Place::centre({-360.0f + column * 180, 110.0f - row * 170},
+                                                     {140, 140}),
+                                       engine::Color::white(), 48);
     engine::Image* padlock = ui.image(&button->object(), "Lock", "lock",
                                       Place::at({1, 0}, {-8, 8}, {48, 48}), palette::kTextDark);
     auto* level = button->object().addComponent<Level>();
-    level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(),
-                 "level-selected", "level");
+    level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(), "level-selected",
+                 "level");
     selection->LevelsButtons.emplace_back(level);
     onClick(button, call(selection, &LevelSelection::OnClickLevel, i));
   }
-  auto* scroll =
-      engine.createObject("Scrollbar", &levelPanel->transform())->addComponent<engine::Scrollbar>();
+  auto* scroll = engine.createObject("Scrollbar", &levelPanel->transform())
+                     ->addComponent<engine::Scrollbar>();
   selection->scrollbar = scroll;
-  engine::Button* levelPlay = ui.button(
-      levelPanel, "Play", "PLAY", Place::at({1, 0}, {-40, 40}, {260, 84}), palette::kGood, 34);
-  engine::Button* levelBack = ui.button(
-      levelPanel, "Back", "BACK", Place::at({0, 0}, {40, 40}, {200, 70}), palette::kButtonQuiet);
+  engine::Button* levelPlay = ui.button(levelPanel, "Play", "PLAY",
+                                        Place::at({1, 0}, {-40, 40}, {260, 84}), palette::kGood,
+                                        34);
+  engine::Button* levelBack = ui.button(levelPanel, "Back", "BACK",
+                                        Place::at({0, 0}, {40, 40}, {200, 70}),
+                                        palette::kButtonQuiet);
 
   // --- store
   SceneObject* storePanel = ui.fullPanel(canvas, "StorePanel", {0, 0, 0, 0});
@@ -151,27 +155,29 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
                               34, palette::kAccent, engine::TextAlignment::MiddleRight);
   store->_NameText = ui.label(storeInfo, "Name", "", Place::at({0.5f, 1}, {0, -40}, {460, 50}), 36,
                               palette::kAccent);
-  store->_PriceText =
-      ui.label(storeInfo, "Price", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}), 28);
+  store->_PriceText = ui.label(storeInfo, "Price", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}),
+                               28);
   store->hpBar = statBar(ui, storeInfo, "HP", -140);
   store->armorBar = statBar(ui, storeInfo, "Armour", -185);
   store->speedBar = statBar(ui, storeInfo, "Speed", -230);
   store->turnBar = statBar(ui, storeInfo, "Turning", -275);
-  store->LockImage =
-      ui.image(storePanel, "Lock", "lock", Place::centre({0, 40}, {90, 90}), {1, 1, 1, 0.9f});
-  engine::Button* previous = ui.button(
-      storePanel, "Previous", "<", Place::centre({-420, -60}, {90, 90}), palette::kButtonQuiet, 48);
+  store->LockImage = ui.image(storePanel, "Lock", "lock", Place::centre({0, 40}, {90, 90}),
+                              {1, 1, 1, 0.9f});
+  engine::Button* previous = ui.button(storePanel, "Previous", "<",
+                                       Place::centre({-420, -60}, {90, 90}), palette::kButtonQuiet,
+                                       48);
   engine::Button* next = ui.button(storePanel, "Next", ">", Place::centre({420, -60}, {90, 90}),
                                    palette::kButtonQuiet, 48);
-  engine::Button* buy = ui.button(storePanel, "Buy", "BUY",
-                                  Place::at({0.5f, 0}, {0, 40}, {300, 84}), palette::kGood, 32);
+  engine::Button* buy = ui.button(storePanel, "Buy", "BUY", Place::at({0.5f, 0}, {0, 40}, {300, 84}),
+                                  palette::kGood, 32);
   store->btnBuyText = buy->object().transform().child(0)->object().getComponent<engine::Text>();
-  engine::Button* freeCoins =
-      ui.button(storePanel, "FreeCoins", "WATCH TO UNLOCK", Place::at({1, 0}, {-30, 40}, {260, 70}),
-                palette::kButton, 22);
+  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "WATCH TO UNLOCK",
+                                        Place::at({1, 0}, {-30, 40}, {260, 70}), palette::kButton,
+                                        22);
   store->unlockVideoButton = &freeCoins->object();
-  engine::Button* storeBack = ui.button(
-      storePanel, "Back", "BACK", Place::at({0, 0}, {30, 40}, {200, 70}), palette::kButtonQuiet);
+  engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
+                                        Place::at({0, 0}, {30, 40}, {200, 70}),
+                                        palette::kButtonQuiet);
   SceneObject* dialogue = ui.panel(storePanel, "Dialogue", Place::centre({0, 160}, {560, 90}),
                                    {0.02f, 0.05f, 0.1f, 0.95f});
   ui.label(dialogue, "Text", "", Place::centre({0, 0}, {540, 80}), 30, palette::kAccent);
@@ -180,10 +186,8 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   SceneObject* display = engine.createObject("StoreElements");
   display->transform().setPosition({0, 0, 0});
-  const engine::Color hullColors[] = {{0.45f, 0.48f, 0.52f, 1},
-                                      {0.3f, 0.36f, 0.3f, 1},
-                                      {0.5f, 0.42f, 0.32f, 1},
-                                      {0.26f, 0.3f, 0.42f, 1},
+  const engine::Color hullColors[] = {{0.45f, 0.48f, 0.52f, 1}, {0.3f, 0.36f, 0.3f, 1},
+                                      {0.5f, 0.42f, 0.32f, 1}, {0.26f, 0.3f, 0.42f, 1},
                                       {0.55f, 0.55f, 0.58f, 1}};
   for (size_t i = 0; i < content.ships.size(); ++i) {
     const auto& ship = content.ships[i];
@@ -211,8 +215,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   ui.label(rewardBox, "Title", "DAILY REWARD", Place::at({0.5f, 1}, {0, -50}, {560, 60}), 44,
            palette::kAccent);
   ui.label(rewardBox, "Amount", "+100 cash", Place::centre({0, 10}, {560, 60}), 36);
-  engine::Button* claim = ui.button(rewardBox, "Claim", "CLAIM",
-                                    Place::at({0.5f, 0}, {0, 40}, {260, 80}), palette::kGood);
+  engine::Button* claim =
+      ui.button(rewardBox, "Claim", "CLAIM", Place::at({0.5f, 0}, {0, 40}, {260, 80}),
+                palette::kGood);
   rewardPanel->setActive(false);
   auto* daily = controllers->addComponent<DailyRewardNew>();
   daily->DailyRewardPanel = rewardPanel;

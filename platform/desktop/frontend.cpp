@@ -14,14 +14,14 @@
 #include "engine/store/data_dir.h"
 #include "engine/ui/ui_events.h"
 #include "platform/ads/ad_mediation.h"
-#include "platform/desktop/input_mapper.h"
 #include "platform/render/camera_source.h"
 #include "platform/render/font.h"
+#include "platform/desktop/input_mapper.h"
+#include "platform/sound/openal_device.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/ui_painter.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/render/world_view.h"
-#include "platform/sound/openal_device.h"
 
 namespace desktop {
 
