@@ -62,20 +62,30 @@ class Monkey {
     }
     fmt::print(
         "monkey: seed {}: no breach in {} steps ({} frames, {} starts of the game, {} levels "
-        "ended)\n",
-        options_.seed, step_, frames_, sessions_ + 1, levelsEnded_ + invariants_->levelsEnded());
+        "ended, {} timers ran out)\n",
+        options_.seed, step_, frames_, sessions_ + 1, levelsEnded_ + invariants_->levelsEnded(),
+        timeOuts_ + invariants_->timeOuts());
     return 0;
   }
 
  private:
   bool startSession() {
-    if (invariants_) levelsEnded_ += invariants_->levelsEnded();
+    if (invariants_) {
+      levelsEnded_ += invariants_->levelsEnded();
+      timeOuts_ += invariants_->timeOuts();
+    }
     invariants_.reset();
     engine_.reset();
     engine_ = std::make_unique<engine::Engine>();
     setup_ = GameSetup{};
     Options options = options_;
     options.dataDir = dataDir_;
+    // Each start of the game meets another video fill, unless one was asked
+    // for: offers that cannot be watched are a road too.
+    if (options.ads == Options{}.ads) {
+      static const char* const fills[] = {"always", "never", "after-load", "fill:0.5"};
+      options.ads = fills[below(4)];
+    }
     if (auto error = setUpGame(*engine_, options, setup_)) {
       fmt::print(stderr, "Broadside cannot start: {}\n", *error);
       return false;
@@ -204,6 +214,17 @@ class Monkey {
   }
 
   bool act() {
+    if (engine_->scenes().activeName() == "GamePlay" && engine_->time().timeScale() > 0 &&
+        chance(2)) {
+      // The phone left on the table: play goes on until time stops (the
+      // level ends, or its timer runs out) or three minutes have passed.
+      note("idle");
+      for (int i = 0; i < 180 * 60; ++i) {
+        if (!frame()) return false;
+        if (engine_->time().timeScale() == 0) break;
+      }
+      return true;
+    }
     const int roll = below(100);
     if (roll < 30) return tapSomething();
     if (roll < 38) return key(engine::Key::Escape, "Escape");
@@ -253,6 +274,7 @@ class Monkey {
   int64_t frames_ = 0;
   int sessions_ = 0;
   int levelsEnded_ = 0;
+  int timeOuts_ = 0;
   std::string breach_;
   std::deque<std::string> recent_;
 };

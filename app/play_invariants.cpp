@@ -60,6 +60,7 @@ std::optional<std::string> PlayInvariants::afterFrame() {
     sceneFrames_ = 0;
     levelTime_ = 0;
     levelOver_ = false;
+    ranOut_ = false;
   }
   // The frame a scene is built in has not shown its first screen yet.
   if (++sceneFrames_ < 2) return checkSaved();
@@ -129,6 +130,8 @@ std::optional<std::string> PlayInvariants::checkLevel() {
     if (timer->text.find('-') != std::string::npos)
       return "the timer reads \"" + timer->text + "\"";
 
+  if (level.TimerRanOut() && !ranOut_) ++timeOuts_;
+  ranOut_ = level.TimerRanOut();
   const bool over = shown("Canvas/LevelCompletePanel") || shown("Canvas/LevelFailedPanel") ||
                     shown("Canvas/LoadingPanel");
   if (over && !levelOver_) ++levelsEnded_;

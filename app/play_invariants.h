@@ -27,6 +27,8 @@ class PlayInvariants {
 
   // Levels whose end was seen, and the longest unfrozen play of one.
   int levelsEnded() const { return levelsEnded_; }
+  // Times the level timer ran out.
+  int timeOuts() const { return timeOuts_; }
 
   // Seconds of unfrozen game time a level may last past its limit and one
   // revive: the two-second waits of an objective or a death, and frames.
@@ -55,6 +57,8 @@ class PlayInvariants {
   double levelTime_ = 0;
   bool levelOver_ = false;
   int levelsEnded_ = 0;
+  int timeOuts_ = 0;
+  bool ranOut_ = false;
 
   // Saved progress as last seen.
   bool seenSaved_ = false;

@@ -12,8 +12,8 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizers slow every frame down many times over.
-constexpr int kSeeds = 6;
-constexpr int kSteps = 700;
+constexpr int kSeeds = 4;
+constexpr int kSteps = 400;
 #else
 constexpr int kSeeds = 20;
 constexpr int kSteps = 2000;
