@@ -62,10 +62,10 @@ TEST(RealMenu, TheUnlockOfferCoversTheStoreAndIsMadeOnlyForALockedShip) {
   g.frames(2);
   Orvik::StoreManager* store = Orvik::StoreManager::Instance();
   ASSERT_EQ(store->Index, 0);  // owned from the start
-  EXPECT_FALSE(g.shown("Canvas/StorePanel/FreeCoins"));
+  EXPECT_FALSE(g.shown("Canvas/StorePanel/UnlockByVideo"));
   ASSERT_TRUE(g.tap("Canvas/StorePanel/Next"));
   ASSERT_EQ(g.keys().getInt(keys::PlayerLock(1)), 0);
-  ASSERT_TRUE(g.tap("Canvas/StorePanel/FreeCoins"));
+  ASSERT_TRUE(g.tap("Canvas/StorePanel/UnlockByVideo"));
   ASSERT_TRUE(g.shown(kOffer));
 
   // Under the offer nothing takes a tap: the ship stays, the button too.
@@ -89,13 +89,13 @@ TEST(RealMenu, TheUnlockOfferCoversTheStoreAndIsMadeOnlyForALockedShip) {
   g.back();  // declined
   EXPECT_FALSE(g.shown(kOffer));
   EXPECT_EQ(g.keys().getInt(keys::PlayerLock(1)), 0);
-  ASSERT_TRUE(g.tap("Canvas/StorePanel/FreeCoins"));
+  ASSERT_TRUE(g.tap("Canvas/StorePanel/UnlockByVideo"));
   ASSERT_TRUE(g.tap("Canvas/VideoPanel/WatchVideo"));
   g.seconds(1.5);
   EXPECT_FALSE(g.shown(kOffer));
   EXPECT_EQ(g.keys().getInt(keys::PlayerLock(1)), 1);
   EXPECT_EQ(g.keys().getInt(keys::kUnlockedElements), 2);
-  EXPECT_FALSE(g.shown("Canvas/StorePanel/FreeCoins"));  // owned now
+  EXPECT_FALSE(g.shown("Canvas/StorePanel/UnlockByVideo"));  // owned now
 
   // Asked again for an owned ship, the store offers nothing.
   store->WatchADGetFreeCoins();
