@@ -244,6 +244,15 @@ class Monkey {
     if (roll < 63)
       return axis("Horizontal1", static_cast<float>(below(3) - 1), 1 + below(60), true);
     if (roll < 65) return key(engine::Key::C, "C");
+    if (roll < 68) {
+      // Keyboard navigation of the buttons.
+      static const std::pair<engine::Key, const char*> keys[] = {
+          {engine::Key::Tab, "Tab"},    {engine::Key::Left, "Left"}, {engine::Key::Right, "Right"},
+          {engine::Key::Up, "Up"},      {engine::Key::Down, "Down"}, {engine::Key::Enter, "Enter"},
+          {engine::Key::Space, "Space"}};
+      const auto& [k, name] = keys[below(7)];
+      return key(k, name);
+    }
     if (roll < 71) return hold("Fire1", 1 + below(120));
     if (roll < 73) return hold("Fire2", 1);
     if (roll < 76) return drag();
