@@ -104,3 +104,23 @@ TEST(RealMenu, TheUnlockOfferCoversTheStoreAndIsMadeOnlyForALockedShip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RealMenu, WhileTheLevelLoadsASecondTapReachesNothing) {
+  RealGame g;
+  g.toMenu();
+  g.tap("Canvas/DailyRewardPanel/Box/Claim");
+  ASSERT_TRUE(g.tap("Canvas/MenuPanel/Play"));
+  g.frames(2);
+  ASSERT_TRUE(g.tap("Canvas/LevelSelectionPanel/Level1"));
+  ASSERT_TRUE(g.tap("Canvas/LevelSelectionPanel/Play"));
+  EXPECT_TRUE(g.shown("Canvas/LoadingPanel"));
+  for (const char* second : {"Canvas/LevelSelectionPanel/Back", "Canvas/LevelSelectionPanel/Play",
+                             "Canvas/LevelSelectionPanel/Level1"})
+    EXPECT_FALSE(g.tap(second)) << second;
+  g.back();  // nor does the back key
+  EXPECT_TRUE(g.waitForScene("GamePlay"));
+}
+
+}  // namespace
