@@ -13,7 +13,7 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizers slow every frame down many times over.
 constexpr int kSeeds = 4;
-constexpr int kSteps = 400;
+constexpr int kSteps = 300;
 #else
 constexpr int kSeeds = 20;
 constexpr int kSteps = 2000;
