@@ -58,8 +58,14 @@ class Monkey {
         if (!act()) return report();
         ++step_;
       }
+      // A record holds one start of the game: the run ends with the game.
+      if (!options_.record.empty() && step_ < options_.steps) {
+        fmt::print("monkey: the player left the game at step {}; the record ends there\n", step_);
+        break;
+      }
       ++sessions_;
     }
+    if (!options_.record.empty()) engine_.reset();  // the record's closing part
     fmt::print(
         "monkey: seed {}: no breach in {} steps ({} frames, {} starts of the game, {} levels "
         "ended, {} timers ran out)\n",
