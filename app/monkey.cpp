@@ -63,14 +63,16 @@ class Monkey {
         fmt::print("monkey: the player left the game at step {}; the record ends there\n", step_);
         break;
       }
-      ++sessions_;
     }
-    if (!options_.record.empty()) engine_.reset();  // the record's closing part
+    levelsEnded_ += invariants_->levelsEnded();
+    timeOuts_ += invariants_->timeOuts();
+    // The engine's end writes the record's closing part.
+    invariants_.reset();
+    engine_.reset();
     fmt::print(
         "monkey: seed {}: no breach in {} steps ({} frames, {} starts of the game, {} levels "
         "ended, {} timers ran out)\n",
-        options_.seed, step_, frames_, sessions_ + 1, levelsEnded_ + invariants_->levelsEnded(),
-        timeOuts_ + invariants_->timeOuts());
+        options_.seed, step_, frames_, sessions_, levelsEnded_, timeOuts_);
     return 0;
   }
 
@@ -97,6 +99,7 @@ class Monkey {
       return false;
     }
     invariants_ = std::make_unique<PlayInvariants>(*engine_, *setup_.content);
+    ++sessions_;
     return true;
   }
 

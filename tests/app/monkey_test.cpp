@@ -54,6 +54,16 @@ TEST_P(Monkey, PlaysWithoutBreakingARule) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(1, kSeeds + 1));
 
+TEST(MonkeyRecord, ARecordedRunReplaysFrameForFrame) {
+  test_support::TempDir dir("broadside-monkey-record");
+  const std::string record = (dir / "run.record").string();
+  const ProgramRun run = broadside("--monkey --seed 11 --steps 150 --record " + record);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const ProgramRun replay = broadside("--replay " + record);
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  EXPECT_NE(replay.output.find("replay matches the record"), std::string::npos) << replay.output;
+}
+
 TEST(MonkeyOptions, ABadStepCountIsRefused) {
   const ProgramRun run = broadside("--monkey --seed 1 --steps 0");
   EXPECT_NE(run.status, 0) << run.output;
