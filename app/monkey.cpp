@@ -205,6 +205,17 @@ class Monkey {
     return frame();
   }
 
+  // A throttle key as the window feeds it: the key, and the axis while held.
+  bool throttleKey(engine::Key k, float value, int frameCount) {
+    note(fmt::format("throttle key {} for {} frames", value > 0 ? "W" : "S", frameCount));
+    input().pressKey(k);
+    input().setAxis("Vertical", value);
+    if (!frames(frameCount)) return false;
+    input().releaseKey(k);
+    input().setAxis("Vertical", 0);
+    return frame();
+  }
+
   bool drag() {
     const engine::Vector2 size = engine::uiEvents(*engine_).screenSize();
     engine::Vector2 from{static_cast<float>(below(static_cast<int>(size.x))),
@@ -249,7 +260,16 @@ class Monkey {
       const float turn = static_cast<float>(below(3) - 1);
       return axis("Horizontal", turn, 1 + below(90), chance(50));
     }
-    if (roll < 60) return axis("Vertical", chance(60) ? 1.0f : -1.0f, 1 + below(40), true);
+    if (roll < 60) {
+      if (chance(30)) {
+        // A gamepad's triggers.
+        const float to = static_cast<float>(below(9) - 4) * 0.25f;
+        return axis("Vertical", to, 1 + below(40), chance(50));
+      }
+      const bool ahead = chance(60);
+      return throttleKey(ahead ? engine::Key::W : engine::Key::S, ahead ? 1.0f : -1.0f,
+                         1 + below(40));
+    }
     if (roll < 63)
       return axis("Horizontal1", static_cast<float>(below(3) - 1), 1 + below(60), true);
     if (roll < 65) return key(engine::Key::C, "C");

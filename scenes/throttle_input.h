@@ -1,8 +1,9 @@
 #pragma once
-// The keyboard's or gamepad's throttle moves the on-screen lever, so the two
-// always agree: a press of W or S moves the lever one step, holding it keeps
-// stepping, and the lever stays where it was set when the key is let go.
-// The lever alone drives the ship.
+// The keyboard's and gamepad's throttle move the on-screen lever, so the
+// lever and the ship always agree. W / S (or the arrows) move the lever one
+// step per press, and keep stepping while held; let go, it stays where it
+// was set. An analog throttle (a gamepad's triggers) puts the lever where it
+// points. The lever alone drives the ship.
 
 #include <string>
 
@@ -14,9 +15,9 @@ namespace scenes {
 
 class ThrottleInput : public engine::Component {
  public:
-  // The axis the front end feeds from W/S, the arrows or the triggers.
+  // The analog axis the front end feeds from the triggers (and the keys).
   std::string axis = "Vertical";
-  // The on-screen lever the keys move.
+  // The on-screen lever the keys and the axis move.
   engine::Ref<platform::VirtualThrottle> lever;
   // Seconds of real time between two steps while a key is held.
   float repeatSeconds = 0.25f;
@@ -25,9 +26,11 @@ class ThrottleInput : public engine::Component {
   void onFrame() override;
 
  private:
-  // -1, 0 or +1: the direction held last frame.
+  // -1, 0 or +1: the direction of the throttle keys held last frame.
   int held_ = 0;
   double nextStep_ = 0;
+  // The axis value last put on the lever.
+  float last_ = 0;
 };
 
 }  // namespace scenes

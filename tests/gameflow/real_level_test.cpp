@@ -145,25 +145,36 @@ TEST(RealLevel, ThrottleKeysMoveTheLeverInStepsAndItStaysWhereSet) {
                     ->getComponent<platform::VirtualThrottle>();
   ShipController* ship = game().levelController.player.get();
   ASSERT_TRUE(lever && ship);
-  auto key = [&](float axis, int frames) {
+  // As the window feeds a key: the key, and the axis while it is held.
+  auto key = [&](engine::Key k, float axis, int frames) {
+    g.input().pressKey(k);
     g.input().setAxis("Vertical", axis);
     g.frames(frames);
+    g.input().releaseKey(k);
     g.input().setAxis("Vertical", 0);
     g.frames(2);
   };
-  key(1, 2 * 60);  // held W: steps up to full ahead
+  key(engine::Key::W, 1, 2 * 60);  // held W: steps up to full ahead
   EXPECT_FLOAT_EQ(lever->value(), 1);
   EXPECT_FLOAT_EQ(ship->verticalInput(), 1);
-  key(-1, 1);  // a tap of S: one step back, and it stays there
+  key(engine::Key::S, -1, 1);  // a tap of S: one step back, and it stays there
   EXPECT_FLOAT_EQ(lever->value(), 1 - lever->step);
   EXPECT_FLOAT_EQ(ship->verticalInput(), lever->value());
   g.seconds(1);
   EXPECT_FLOAT_EQ(lever->value(), 1 - lever->step);
   EXPECT_FLOAT_EQ(ship->verticalInput(), lever->value());
 
+  // A trigger puts the lever where it points.
+  g.input().setAxis("Vertical", 0.5f);
+  g.frames(2);
+  EXPECT_FLOAT_EQ(lever->value(), 0.5f);
+  EXPECT_FLOAT_EQ(ship->verticalInput(), 0.5f);
+  key(engine::Key::W, 1, 1);
+  EXPECT_FLOAT_EQ(lever->value(), 0.5f + lever->step);
+
   g.back();  // under the pause the keys do nothing
-  key(-1, 30);
-  EXPECT_FLOAT_EQ(lever->value(), 1 - lever->step);
+  key(engine::Key::Down, -1, 30);
+  EXPECT_FLOAT_EQ(lever->value(), 0.5f + lever->step);
 }
 
 }  // namespace
