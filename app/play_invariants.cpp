@@ -112,7 +112,9 @@ std::optional<std::string> PlayInvariants::checkModals() {
       return fmt::format("the button {} under the panel {} was pressed", pressed->object().name(),
                          before->object().name());
   }
-  if (lever_)
+  // A panel that closed in this frame lets the lever follow a throttle
+  // already held; one that stayed up must keep it still.
+  if (lever_ && engine::topModal(engine_) == before)
     if (engine::SceneObject* o = engine_.find(kLever))
       if (auto* lever = o->getComponent<platform::VirtualThrottle>())
         if (lever->value() != *lever_)
