@@ -15,6 +15,9 @@ struct Options {
   bool listNotifications = false;
   bool noAudio = false;
   bool autoplay = false;
+  // In the window: info lines on the terminal instead of the data
+  // directory's broadside.log.
+  bool verbose = false;
   std::filesystem::path dataDir;  // empty: the default data directory
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> screenshotAfter;
