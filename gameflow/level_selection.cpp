@@ -110,7 +110,7 @@ void LevelSelection::OnClickBack() { MenuManager::Instance()->ShowMenu(); }
 
 void LevelSelection::UnlockNextLevel() {
   engine::KeyValueStore& store = engine::Engine::current().store();
-  const int unlocked = keys::ReadLevelNumber(store, keys::kUnlockLevel, kLastLevel);
+  const int unlocked = store.getInt(keys::kUnlockLevel);
   const int current = store.getInt(keys::kCurrentLevel);
   if (unlocked == current && current < kLastLevel) store.setInt(keys::kUnlockLevel, unlocked + 1);
 }

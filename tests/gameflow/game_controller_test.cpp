@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "camera_hud/camera_controller.h"
 #include "combat/ship_controller.h"
 #include "engine/core/log.h"
@@ -255,6 +257,23 @@ TEST_F(GamePlay, CompletingALowerLevelPaysButUnlocksNothing) {
   EXPECT_EQ(rewardText->text, "200");
   EXPECT_EQ(keys().getInt(keys::kTotalCash), 200);
   EXPECT_EQ(keys().getInt(keys::kUnlockLevel), 5);
+}
+
+TEST_F(GamePlay, AFullWalletStaysFullWhenALevelPays) {
+  keys().setInt(keys::kTotalCash, std::numeric_limits<int32_t>::max());
+  play(1);
+  game->ShowlevelComplete();
+  EXPECT_EQ(keys().getInt(keys::kTotalCash), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(keys().getInt(keys::kUnlockLevel), 2);
+}
+
+TEST_F(GamePlay, AStoredLevelBelowOnePaysAsLevelOne) {
+  keys().setInt(keys::kTotalCash, 0);
+  play(1);
+  keys().setInt(keys::kCurrentLevel, -5);
+  game->ShowlevelComplete();
+  EXPECT_EQ(rewardText->text, "100");
+  EXPECT_EQ(keys().getInt(keys::kTotalCash), 100);
 }
 
 TEST_F(GamePlay, AFailedLevelCannotCompleteAnyMore) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/log.h"
 #include "framework/saved_keys.h"
 #include "menus/menu_fixture.h"
@@ -91,6 +93,16 @@ TEST_F(Store, AWalletExactlyEqualToThePriceBuysTheShipAndLeavesZero) {
   EXPECT_FALSE(shown(storePanel));
   EXPECT_FALSE(shown(storeDisplay));
   EXPECT_EQ(keys().getInt(keys::kTotalCash), 0);
+}
+
+TEST_F(Store, AFullShipCountStaysFullOnAPurchase) {
+  keys().setInt(keys::kTotalCash, 300);
+  keys().setInt(keys::kUnlockedElements, std::numeric_limits<int32_t>::max());
+  openStore();
+  showShip(1);
+  store->Buy();
+  EXPECT_EQ(keys().getInt(keys::PlayerLock(1)), 1);
+  EXPECT_EQ(keys().getInt(keys::kUnlockedElements), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(Store, TooLittleCashShowsNotEnoughCoinsAndChangesNothing) {

@@ -87,7 +87,7 @@ void PrintTo(const DayCase& c, std::ostream* os) { *os << c.name; }
 
 class NextStart : public DailyReward, public ::testing::WithParamInterface<DayCase> {};
 
-TEST_P(NextStart, OffersOnALaterCalendarDateOnly) {
+TEST_P(NextStart, OffersOnAnyOtherCalendarDate) {
   now = GetParam().claimedAt;
   start()->DailyRewardClaim();
   now = GetParam().startedAt;
@@ -112,8 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                               makeLocalDateTime(2027, 1, 1, 0, 30, 0), true},
                       DayCase{"LessThanADayButNextDate", makeLocalDateTime(2026, 6, 1, 22, 0, 0),
                               makeLocalDateTime(2026, 6, 2, 1, 0, 0), true},
+                      // A stored date later than today never withholds the reward.
                       DayCase{"ClockSetBack", makeLocalDateTime(2026, 6, 10, 12, 0, 0),
-                              makeLocalDateTime(2026, 6, 9, 12, 0, 0), false}),
+                              makeLocalDateTime(2026, 6, 9, 12, 0, 0), true},
+                      DayCase{"FarFuture", makeLocalDateTime(9999, 12, 31, 23, 59, 59),
+                              makeLocalDateTime(2026, 6, 9, 12, 0, 0), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DailyReward, SameDateAfterAClaimOffersNeitherTime) {
@@ -167,6 +170,14 @@ TEST_F(DailyReward, UnreadableDateCountsAsANewDayUntilTheClaimRewritesIt) {
   reward->DailyRewardClaim();
   EXPECT_EQ(stored(), "2026-12-22T19:21:25");
   EXPECT_FALSE(offered(start()));
+}
+
+TEST_F(DailyReward, AHugeUnreadableDateIsCutInTheWarning) {
+  store().setString("LastDateTime", std::string(1 << 20, '7'));
+  engine::LogCapture log;
+  EXPECT_TRUE(offered(start()));
+  ASSERT_TRUE(log.containsFragment("is not a date"));
+  for (const auto& line : log.lines()) EXPECT_LT(line.text.size(), 300u);
 }
 
 TEST_F(DailyReward, IntegerUnderTheKeyCountsAsUnreadable) {
