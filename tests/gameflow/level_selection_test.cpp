@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-
 #include <optional>
 
 #include "framework/saved_keys.h"

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 
 #include "engine/store/key_value_store.h"
+#include "engine/store/sqlite_store.h"
 #include "services/daily_reward_new.h"
 #include "services_fixture.h"
+#include "support/kill_points.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -193,3 +197,35 @@ TEST_F(DailyReward, MissingPanelIsHarmless) {
 }
 
 }  // namespace
+
+// A kill at any write or sync of a claim leaves it unclaimed and unpaid, or
+// claimed and paid, never one without the other.
+TEST_F(DailyReward, AKillAtAnyWriteOfAClaimLeavesItWholeOrUndone) {
+  namespace kp = test_support::kill_points;
+  int kills = 0;
+  for (long n = 1; n < 200; ++n) {
+    test_support::TempDir dir;
+    const auto file = dir / "progress.sqlite";
+    const bool killed = kp::runKilledAt(n, [&](long killAt) {
+      engine.setStore(engine::SqliteStore::open(file));
+      store().setInt("TotalCash", 500);
+      store().setString("LastDateTime", "2026-12-21T08:00:00");
+      DailyRewardNew* reward = start();
+      kp::arm(killAt);
+      reward->DailyRewardClaim();
+    });
+    auto reopened = engine::SqliteStore::open(file);
+    ASSERT_TRUE(reopened) << "kill point " << n;
+    const int32_t cash = reopened->getInt("TotalCash");
+    const std::string date = reopened->getString("LastDateTime");
+    const bool unclaimed = cash == 500 && date == "2026-12-21T08:00:00";
+    const bool claimed = cash == 600 && date == "2026-12-22T19:21:25";
+    EXPECT_TRUE(unclaimed || claimed) << "kill point " << n << ": cash " << cash << ", " << date;
+    if (!killed) {
+      EXPECT_TRUE(claimed);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GE(kills, 2);
+}
