@@ -12,6 +12,7 @@
 
 #include "app/game_setup.h"
 #include "app/reporting_store.h"
+#include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -19,7 +20,6 @@
 #include "engine/store/data_dir.h"
 #include "engine/ui/button.h"
 #include "framework/saved_keys.h"
-#include "combat/ship_controller.h"
 #include "gameflow/game_controller.h"
 #include "gameflow/level_data.h"
 #include "menus/store_manager.h"
@@ -39,7 +39,8 @@ namespace Keys = Orvik::SavedKeys;
 // the frame changed at its end; the same in the window and headless.
 class ScriptedPlayer : public engine::EngineSystem {
  public:
-  ScriptedPlayer(engine::Engine& engine, const Options& options, const gameflow::GameContent& content)
+  ScriptedPlayer(engine::Engine& engine, const Options& options,
+                 const content::GameContent& content)
       : engine_(engine), options_(options), content_(content) {}
 
   int order() const override { return -50; }
@@ -104,6 +105,11 @@ class ScriptedPlayer : public engine::EngineSystem {
       press("Canvas/DailyRewardPanel/Box/Claim");
       return pause(0.5);
     }
+    // A kill after "next" leaves the menu opening on the level selection.
+    if (step_.empty() && shown("Canvas/LevelSelectionPanel")) {
+      say("start   on the level selection");
+      step_ = "levels";
+    }
     if (shown("Canvas/MenuPanel") && step_.empty()) {
       step_ = "store";
       press("Canvas/MenuPanel/Store");
@@ -138,11 +144,21 @@ class ScriptedPlayer : public engine::EngineSystem {
     }
   }
 
-  // The ship asked for, else the dearest one the wallet or ownership allows.
-  int chooseShip() const {
+  // The ship asked for when owned or affordable, else the dearest one the
+  // wallet or ownership allows.
+  int chooseShip() {
     int count = static_cast<int>(content_.ships.size());
-    if (options_.ship >= 0 && options_.ship < count) return options_.ship;
     int cash = engine_.store().getInt(Keys::kTotalCash, 0);
+    if (options_.ship >= 0 && options_.ship < count) {
+      const auto& asked = content_.ships[options_.ship];
+      if (engine_.store().getInt(Keys::PlayerLock(options_.ship), 0) == 1 || asked.price <= cash)
+        return options_.ship;
+      if (!shipRefused_) {
+        shipRefused_ = true;
+        say("ship {} \"{}\" costs {} and the wallet holds {}; taking the dearest one affordable",
+            options_.ship, asked.name, asked.price, cash);
+      }
+    }
     int best = 0;
     for (int i = 0; i < count; ++i) {
       bool owned = engine_.store().getInt(Keys::PlayerLock(i), 0) == 1;
@@ -170,8 +186,8 @@ class ScriptedPlayer : public engine::EngineSystem {
       return;
     }
     if (shown("Canvas/LevelCompletePanel")) {
-      outcome_ = fmt::format("level {} complete, reward {}", engine_.store().getInt(Keys::kCurrentLevel, 0),
-                             rewardText());
+      outcome_ = fmt::format("level {} complete, reward {}",
+                             engine_.store().getInt(Keys::kCurrentLevel, 0), rewardText());
       return;
     }
     if (shown("Canvas/LevelFailedPanel")) {
@@ -250,7 +266,7 @@ class ScriptedPlayer : public engine::EngineSystem {
 
   engine::Engine& engine_;
   const Options& options_;
-  const gameflow::GameContent& content_;
+  const content::GameContent& content_;
   int sceneFrames_ = 0;
   std::string step_;
   double waitUntil_ = 0;
@@ -261,6 +277,7 @@ class ScriptedPlayer : public engine::EngineSystem {
   std::optional<std::string> outcome_;
   std::string scene_;
   bool announced_ = false;
+  bool shipRefused_ = false;
 };
 
 ScriptedPlayer& addScriptedPlayer(engine::Engine& engine, const Options& options,
@@ -282,7 +299,13 @@ int runHeadless(const Options& options) {
     fmt::print(stderr, "Broadside cannot start: {}\n", *error);
     return 1;
   }
-  fmt::print("Saved progress: {}\n", (setup.dataDir / "progress.sqlite").string());
+  if (setup.progressFile.empty())
+    fmt::print("Saved progress: none; this run's changes are kept in memory only\n");
+  else if (setup.progressReadOnly)
+    fmt::print("Saved progress: {} (read-only; this run's changes are not saved)\n",
+               setup.progressFile.string());
+  else
+    fmt::print("Saved progress: {}\n", setup.progressFile.string());
   ScriptedPlayer& player = addScriptedPlayer(engine, options, *setup.content);
   while (!player.finished() && engine.time().realTime() < options.maxSeconds)
     engine.advanceFrame(kFrame);
