@@ -12,7 +12,6 @@
 
 #include "app/game_setup.h"
 #include "app/reporting_store.h"
-#include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -20,6 +19,7 @@
 #include "engine/store/data_dir.h"
 #include "engine/ui/button.h"
 #include "framework/saved_keys.h"
+#include "combat/ship_controller.h"
 #include "gameflow/game_controller.h"
 #include "gameflow/level_data.h"
 #include "menus/store_manager.h"
@@ -39,8 +39,7 @@ namespace Keys = Orvik::SavedKeys;
 // the frame changed at its end; the same in the window and headless.
 class ScriptedPlayer : public engine::EngineSystem {
  public:
-  ScriptedPlayer(engine::Engine& engine, const Options& options,
-                 const content::GameContent& content)
+  ScriptedPlayer(engine::Engine& engine, const Options& options, const gameflow::GameContent& content)
       : engine_(engine), options_(options), content_(content) {}
 
   int order() const override { return -50; }
@@ -186,8 +185,8 @@ class ScriptedPlayer : public engine::EngineSystem {
       return;
     }
     if (shown("Canvas/LevelCompletePanel")) {
-      outcome_ = fmt::format("level {} complete, reward {}",
-                             engine_.store().getInt(Keys::kCurrentLevel, 0), rewardText());
+      outcome_ = fmt::format("level {} complete, reward {}", engine_.store().getInt(Keys::kCurrentLevel, 0),
+                             rewardText());
       return;
     }
     if (shown("Canvas/LevelFailedPanel")) {
@@ -266,7 +265,7 @@ class ScriptedPlayer : public engine::EngineSystem {
 
   engine::Engine& engine_;
   const Options& options_;
-  const content::GameContent& content_;
+  const gameflow::GameContent& content_;
   int sceneFrames_ = 0;
   std::string step_;
   double waitUntil_ = 0;
