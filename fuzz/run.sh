@@ -24,6 +24,8 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 mkdir -p "$build/fuzz-crashes"
+# The store and notification targets write files: on tmpfs their syncs cost nothing.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 failed=0
 for t in "${targets[@]}"; do
   # New inputs go to a work folder; the seeds in the repository stay as they are.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -64,6 +65,26 @@ struct Record {
 
 }  // namespace
 
+// With BROADSIDE_XML_SEED=<file> set, writes a filled record there: the seed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* seed = std::getenv("BROADSIDE_XML_SEED")) {
+    Record record;
+    record.count = 3;
+    record.flag = true;
+    record.ratio = 0.5;
+    record.title = "Sea & sky";
+    record.size = {1, 2};
+    record.tint = {1, 0.5f, 0, 1};
+    record.mounts = {{"bow", {0, 1, 5}, 90}, {"stern", {0, 1, -5}, -90}};
+    record.table = {{"a", {1, 2}}, {"b", {}}};
+    std::ofstream out(seed, std::ios::binary);
+    platform::XmlSerializer<Record>().serialize(out, record);
+    out.close();
+    std::exit(0);
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   Record record;
@@ -74,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   try {
     // Whatever was read must copy; a value XML cannot hold may refuse.
-    auto copy = Orvik::VeskTools::CloneObject(&record);
+    auto copy = VeskTools::CloneObject(&record);
     if (!copy || copy->title != record.title || copy->mounts.size() != record.mounts.size() ||
         copy->table.size() != record.table.size())
       std::abort();
