@@ -41,10 +41,9 @@ void DailyRewardNew::DailyRewardClaim() {
   engine::StoreTransaction claim(store);
   store.setString(LastDateTimeStr, services::formatIsoDateTime(now()));
   scheduleReminder();
+  const int32_t cash = store.getInt(Orvik::SavedKeys::kTotalCash);
   // A full wallet stays full instead of wrapping to a debt.
-  store.setInt(Orvik::SavedKeys::kTotalCash,
-               Orvik::SavedKeys::SaturatingAdd(store.getInt(Orvik::SavedKeys::kTotalCash),
-                                               kRewardCash));
+  store.setInt(Orvik::SavedKeys::kTotalCash, Orvik::SavedKeys::SaturatingAdd(cash, kRewardCash));
 }
 
 services::LocalDateTime DailyRewardNew::now() const {
