@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "combat/automatic_weapons.h"
+#include "combat/health_bar.h"
 #include "combat/object_pool.h"
 #include "combat/projectiles.h"
 #include "combat/ship_controller.h"
@@ -164,6 +165,22 @@ engine::Image* bar(engine::Engine& e, SceneObject& parent, const std::string& na
   image->fillMethod = engine::FillMethod::Horizontal;
   image->raycastTarget = false;
   return image;
+}
+
+// The hit points as a figure just right of a bar made by `bar`.
+engine::Text* barFigure(engine::Engine& e, engine::Image& fill, int fontSize) {
+  SceneObject* back = &fill.transform().parent()->object();
+  SceneObject* label = child(e, "Figure", *back);
+  auto* rect = label->addComponent<engine::UiRect>();
+  rect->anchorMin = rect->anchorMax = {1, 0.5f};
+  rect->pivot = {0, 0.5f};
+  rect->anchoredPosition = {6, 0};
+  rect->size = {static_cast<float>(fontSize) * 4, static_cast<float>(fontSize) + 6};
+  auto* text = label->addComponent<engine::Text>();
+  text->fontSize = fontSize;
+  text->color = engine::Color::white();
+  text->alignment = engine::TextAlignment::MiddleLeft;
+  return text;
 }
 
 struct TurretSetup {
@@ -411,6 +428,8 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
     receiver->enemyType = type;
     receiver->HP = kind.hp;
     receiver->HealthBar = fill;
+    receiver->HealthText = barFigure(e, *fill, 12);
+    ShowHealth(fill, receiver->HealthText.get(), receiver->HP, static_cast<float>(receiver->HP));
     receiver->Effect = wreck;
     receiver->HitSound = {hitSound};
 
@@ -480,9 +499,8 @@ SceneObject* buildPlayerShip(engine::Engine& e, const content::ShipContent& cont
   receiver->HP = settings.HP;
   receiver->maxHealth = settings.maxHealth;
   receiver->healthBar = fill;
-  fill->setFillAmount(settings.maxHealth != 0
-                          ? static_cast<float>(settings.HP) / static_cast<float>(settings.maxHealth)
-                          : 0.0f);
+  receiver->healthText = barFigure(e, *fill, 20);
+  ShowHealth(fill, receiver->healthText.get(), settings.HP, static_cast<float>(settings.maxHealth));
   receiver->Effect = t.wreck;
   receiver->HitSound = {clip("hit_metal", 0.3f)};
 
