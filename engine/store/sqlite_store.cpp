@@ -286,7 +286,7 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file, bool readOnly) {
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
                          nullptr);
   } else if (pathExists(withSuffix(file, "-wal"))) {
-    rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+    return readThroughCopy(file);
   } else {
     // Without a -wal every commit is in the main file, and SQLite, which
     // cannot create the -wal or -shm of a WAL file where nothing may be
@@ -329,8 +329,11 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file, bool readOnly) {
 
   // Held for the store's lifetime: one writer per file, and no shared-memory
   // index, so the WAL works on any file system.
-  rc = sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
+  // Reading only, the flock is lock enough: SQLite's exclusive mode would ask
+  // for write locks a read-only descriptor cannot take.
+  if (!readOnly && (rc = sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr,
+                                      nullptr)) != SQLITE_OK)
+    return fail(rc);
   std::vector<std::string> rows;
   if ((rc = queryColumn(db.get(), "PRAGMA quick_check", rows)) != SQLITE_OK) return fail(rc);
   // Rows of the wrong type or range are dropped below, one by one.
@@ -466,6 +469,38 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file, bool readOnly) {
   return {std::move(store), Problem::None, ""};
 }
 
+SqliteStore::Attempt SqliteStore::readThroughCopy(const fs::path& file) {
+  // SQLite needs a -shm it may write to read a WAL file: a private copy of
+  // both files, with the -wal replayed into it, is read in their place. The
+  // copy's names are gone at once; its open descriptors live with the store.
+  static int copies = 0;
+  const fs::path dir =
+      fs::temp_directory_path() / fmt::format("broadside-progress-{}-{}", ::getpid(), ++copies);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path copy = dir / "progress.sqlite";
+  if (!ec) fs::copy_file(file, copy, ec);
+  if (!ec) fs::copy_file(withSuffix(file, "-wal"), withSuffix(copy, "-wal"), ec);
+  // The copies take the originals' modes; this copy of the game must write them.
+  for (const fs::path& made : {copy, withSuffix(copy, "-wal")})
+    if (!ec) fs::permissions(made, fs::perms::owner_read | fs::perms::owner_write, ec);
+  Attempt read;
+  if (ec) {
+    read = {nullptr, Attempt::Problem::LeaveAlone,
+            fmt::format("it cannot be copied to be read ({})", ec.message())};
+  } else {
+    read = attempt(copy, false);
+  }
+  fs::remove_all(dir, ec);
+  if (read.store) {
+    read.store->file_ = file;
+    read.store->readOnly_ = true;
+  } else if (read.problem != Attempt::Problem::Damaged) {
+    read.problem = Attempt::Problem::LeaveAlone;
+  }
+  return read;
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, std::string* whyNot) {
   using Problem = Attempt::Problem;
   Attempt first = attempt(file, false);
@@ -484,8 +519,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, std::string
           file.string(), first.reason));
       return std::move(reading.store);
     }
-    if (reading.problem != Problem::Damaged && reading.problem != Problem::Unreadable)
-      return refuse(first.reason);
+    // Moved aside only when reading proved it damaged: a file this copy may
+    // not write is not this copy's to replace on a mere failure to read.
+    if (reading.problem != Problem::Damaged)
+      return refuse(
+          fmt::format("{}, and reading it failed too ({})", first.reason, reading.reason));
     first = std::move(reading);
   }
   if (first.problem == Problem::LeaveAlone) return refuse(first.reason);

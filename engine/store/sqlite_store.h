@@ -91,6 +91,7 @@ class SqliteStore final : public KeyValueStore {
 
   SqliteStore(std::filesystem::path file, Db db, Statement upsert, MemoryStore cache);
   static Attempt attempt(const std::filesystem::path& file, bool readOnly);
+  static Attempt readThroughCopy(const std::filesystem::path& file);
 
   void put(std::string_view key, MemoryStore::Value value);
   bool persist(std::string_view key, const MemoryStore::Value& value);

@@ -107,6 +107,37 @@ TEST(HostileStoreFile, AFileThatCannotBeWrittenIsUsedReadOnlyAndLeftInPlace) {
   EXPECT_EQ(again->getInt("TotalCash"), 4200);
 }
 
+// A copy of the game killed mid-session leaves its last writes in the -wal;
+// a later copy that may not write still reads them.
+TEST(HostileStoreFile, AReadOnlyFileWithALeftoverWalIsReadWhole) {
+  store_test::TempDir dir;
+  const fs::path file = dir / "progress.sqlite";
+  const pid_t writer = fork();
+  if (writer == 0) {
+    auto store = SqliteStore::open(file);
+    if (!store) _exit(1);
+    store->setInt("TotalCash", 777);
+    raise(SIGKILL);
+  }
+  waitpid(writer, nullptr, 0);
+  ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+  const std::string original = readBytes(file);
+  const std::string originalWal = readBytes(file.string() + "-wal");
+
+  const int result = inChildThatCannotWrite(dir.path(), [&] {
+    engine::LogCapture log;
+    auto store = SqliteStore::open(file);
+    if (!store) return 1;
+    if (!store->readOnly()) return 2;
+    if (store->getInt("TotalCash") != 777) return 3;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(readBytes(file), original);
+  EXPECT_EQ(readBytes(file.string() + "-wal"), originalWal);
+  EXPECT_TRUE(filesNamed(dir.path(), "progress.sqlite.damaged").empty());
+}
+
 TEST(HostileStoreFile, BadRowsAreResetOneByOneAndTheOriginalIsKept) {
   store_test::TempDir dir;
   const fs::path file = dir / "progress.sqlite";
