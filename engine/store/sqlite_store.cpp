@@ -286,7 +286,10 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file, bool readOnly) {
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
                          nullptr);
   } else if (pathExists(withSuffix(file, "-wal"))) {
-    return readThroughCopy(file);
+    Attempt read = readThroughCopy(file);
+    // The original stays locked, not the copy nobody else can see.
+    if (read.store) read.store->lock_ = std::move(lock);
+    return read;
   } else {
     // Without a -wal every commit is in the main file, and SQLite, which
     // cannot create the -wal or -shm of a WAL file where nothing may be
@@ -328,9 +331,9 @@ SqliteStore::Attempt SqliteStore::attempt(const fs::path& file, bool readOnly) {
     return {nullptr, existed ? Problem::ReadOnly : Problem::LeaveAlone, "it is read-only"};
 
   // Held for the store's lifetime: one writer per file, and no shared-memory
-  // index, so the WAL works on any file system.
-  // Reading only, the flock is lock enough: SQLite's exclusive mode would ask
-  // for write locks a read-only descriptor cannot take.
+  // index, so the WAL works on any file system. Reading only, the flock is
+  // lock enough: exclusive mode would ask for write locks that a read-only
+  // descriptor cannot take.
   if (!readOnly && (rc = sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr,
                                       nullptr)) != SQLITE_OK)
     return fail(rc);
