@@ -17,8 +17,14 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(ships levels settings enemies ads xml saved_date store_file notifications)
 fi
 
+# Debian's clang-14 package installs clang++-14; the plain name comes with "clang".
+cxx=$(command -v clang++-14 || command -v clang++ || true)
+if [ -z "$cxx" ]; then
+  echo "fuzz: clang++ is missing (scripts/deps.sh installs clang-14)" >&2
+  exit 1
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROADSIDE_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
