@@ -205,40 +205,53 @@ TEST(HostileStoreFile, ARefusedNewerFileGetsNoCompanionFiles) {
     EXPECT_FALSE(fs::exists(file.string() + companion)) << companion;
 }
 
-// Both copies wait at a pipe, then open at once; exactly one may have the file.
+// Both copies wait at a pipe, then open at once; exactly one may have the
+// file. A copy that got it holds it until both have answered, as a running
+// game holds it, so a late starter cannot take it after the first has gone.
 TEST(HostileStoreFile, OfTwoCopiesStartedTogetherExactlyOneGetsTheFile) {
-  constexpr int kPairs = 16;
+  constexpr int kPairs = 24;
   for (int pair = 0; pair < kPairs; ++pair) {
     store_test::TempDir dir;
     const fs::path file = dir / "progress.sqlite";
     if (pair % 2 == 1) writeStartingProgress(file);  // an existing file, then a first start
     int go[2];
     int results[2];
+    int release[2];
     ASSERT_EQ(pipe(go), 0);
     ASSERT_EQ(pipe(results), 0);
+    ASSERT_EQ(pipe(release), 0);
     pid_t children[2];
     for (pid_t& child : children) {
       child = fork();
       if (child == 0) {
         close(go[1]);
+        close(results[0]);
+        close(release[1]);
         char byte = 0;
         if (read(go[0], &byte, 1) != 0) _exit(3);
         auto store = SqliteStore::open(file);
         const char got = store ? 'y' : 'n';
         if (write(results[1], &got, 1) != 1) _exit(4);
-        // Held a moment, as a running game holds it.
-        if (store) usleep(300000);
+        close(results[1]);
+        if (store && read(release[0], &byte, 1) != 0) _exit(5);
         _exit(0);
       }
     }
     close(go[0]);
     close(results[1]);
+    close(release[0]);
     close(go[1]);  // both children read end-of-file together
     int winners = 0;
+    int answers = 0;
     char got = 0;
-    while (read(results[0], &got, 1) == 1) winners += got == 'y';
+    while (answers < 2 && read(results[0], &got, 1) == 1) {
+      ++answers;
+      winners += got == 'y';
+    }
     close(results[0]);
+    close(release[1]);
     for (pid_t child : children) waitpid(child, nullptr, 0);
+    ASSERT_EQ(answers, 2) << "pair " << pair;
     ASSERT_EQ(winners, 1) << "pair " << pair;
     EXPECT_TRUE(filesNamed(dir.path(), "progress.sqlite.damaged").empty());
   }
