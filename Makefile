@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test bench deps configure build clean format
+.PHONY: play test bench bench-campaign deps configure build clean format
 
 deps:
 	@bash scripts/deps.sh
@@ -32,6 +32,10 @@ bench: deps
 	@mkdir -p $(BUILD)/bench
 	@$(BUILD)/bench-release/bench/broadside_bench --benchmark_out=$(BUILD)/bench/results.json --benchmark_out_format=json
 	@echo "Benchmark results written to $(BUILD)/bench/results.json"
+
+# The whole campaign headless in Release, timed (bench/README.md).
+bench-campaign: deps
+	@bash bench/campaign_bench.sh $(BUILD)/bench-release
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "app/record.h"
 #include "app/reporting_store.h"
 #include "combat/templates.h"
 #include "engine/app/standard_systems.h"
@@ -35,6 +36,19 @@ std::optional<int> parseAdsOption(const std::string& text, double& fillRate) {
   }
   return std::nullopt;
 }
+
+namespace {
+
+// The options that shaped a recorded run, for the record's first lines.
+std::string runCommand(const Options& options) {
+  if (options.campaign) return "--campaign";
+  if (options.headless)
+    return fmt::format("--headless --level {} --ship {} --consent {}", options.level, options.ship,
+                       options.consent);
+  return "--record";
+}
+
+}  // namespace
 
 std::optional<std::string> setUpGame(engine::Engine& engine, const Options& options,
                                      GameSetup& setup) {
@@ -89,6 +103,17 @@ std::optional<std::string> setUpGame(engine::Engine& engine, const Options& opti
                  .count();
   for (const auto& due : notifications.takeDue(now))
     fmt::print("Notification: {} - {}\n", due.title, due.text);
+
+  RunStart start;
+  start.seed = options.gameSeed.value_or(kDefaultGameSeed);
+  start.clock = options.startClock.value_or(services::systemLocalNow());
+  start.clockRuns = options.clockRuns.value_or(!options.headless && !options.campaign);
+  start.ads = options.ads;
+  startRun(engine, start);
+  if (!options.record.empty())
+    if (auto error = startRecording(engine, options.record, start, runCommand(options),
+                                    static_cast<int>(setup.content->ships.size())))
+      return *error;
 
   scenes::registerGameScenes(engine, setup.content);
   engine.scenes().load(0);

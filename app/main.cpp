@@ -9,9 +9,12 @@
 #include <iostream>
 #include <string>
 
+#include "app/campaign.h"
 #include "app/game_setup.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/record.h"
+#include "app/scripted_player.h"
 #include "engine/store/data_dir.h"
 #include "platform/notifications/local_notifications.h"
 
@@ -100,9 +103,20 @@ int main(int argc, char** argv) {
   cli.add_option("--max-seconds", options.maxSeconds,
                  "Headless: give up after this many simulated seconds")
       ->check(numberCheck("a positive number of seconds", 0, false, false));
+  cli.add_flag("--campaign", options.campaign,
+               "Headless: play levels 1 to 10 in order on a fresh data directory; exit 0 only "
+               "if all are won");
+  cli.add_option("--record", options.record,
+                 "Write the run's seed and inputs to this file (with --headless, --campaign or "
+                 "--monkey)");
+  cli.add_option("--replay", options.replay,
+                 "Play a recorded run back on a fresh data directory and check it frame for frame")
+      ->check(CLI::ExistingFile);
   CLI11_PARSE(cli, argc, argv);
 
   if (options.listNotifications) return listNotifications(options);
+  if (!options.replay.empty()) return app::runReplay(options);
+  if (options.campaign) return app::runCampaign(options);
 #ifdef BROADSIDE_HAS_DESKTOP
   if (!options.headless && (options.screenshot || desktop::displayAvailable()))
     return runWindow(options);

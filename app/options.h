@@ -1,9 +1,12 @@
 #pragma once
 // The command line of the program.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "services/local_date_time.h"
 
 namespace app {
 
@@ -24,6 +27,16 @@ struct Options {
   std::string consent = "yes";
   std::string ads = "always";
   double maxSeconds = 400;
+  // Levels 1 to 10 in order, through the menus and the store.
+  bool campaign = false;
+  // Repeatable runs (app/record.h): the seed of the game's random draws
+  // (unset: a fixed one), the local clock at the first frame (unset: now),
+  // and the record written or played back.
+  std::optional<uint32_t> gameSeed;
+  std::optional<services::LocalDateTime> startClock;
+  std::optional<bool> clockRuns;  // unset: only in the window
+  std::filesystem::path record;
+  std::filesystem::path replay;
 };
 
 }  // namespace app

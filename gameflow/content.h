@@ -28,6 +28,7 @@ namespace gameflow {
 using content::ContentError;
 using content::GameContent;
 using content::kLevelCount;
+using content::kWeaponPacks;
 using content::LevelContent;
 using content::loadContent;
 using content::MenuSettings;

@@ -24,6 +24,7 @@
 #include "scenes/level_content.h"
 #include "scenes/menu_feedback.h"
 #include "scenes/throttle_input.h"
+#include "scenes/weapon_buttons.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/icon_ads.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr const char* kControlsHelp =
     "Steer: A / D or the arrows, or drag on the left of the screen\n"
     "Throttle: W / S, or the slider on the right\n"
-    "Fire the weapon pack: Space     Switch pack: F\n"
+    "Weapon pack: Space or FIRE     Next pack: F or the pack button\n"
     "Camera: C   Pause: Esc   Full screen: F11   Screenshot: F12";
 
 SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
@@ -95,6 +96,7 @@ constexpr const char* kMiniMapTexture = "minimap";
 constexpr float kMiniMapSide = 200;
 constexpr float kMiniMapIcon = 18;
 constexpr int kPlayerIcon = 0, kEnemyIcon = 1, kPropIcon = 2;
+static_assert(kCheckPointIcon == 3, "the minimap's icon templates are in this order");
 
 MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPanel) {
   const Place where{{0, 1}, {130, -240}, {kMiniMapSide, kMiniMapSide}, {0.5f, 0.5f}};
@@ -128,7 +130,8 @@ MiniMap* addMiniMap(engine::Engine& engine, UiKit& ui, SceneObject* gameplayPane
     float size;
   } kinds[] = {{"PlayerIcon", "arrow-up", {0.55f, 0.8f, 1, 0.75f}, kMiniMapIcon - 6},
                {"EnemyIcon", "enemy-dot", {0.95f, 0.25f, 0.2f, 1}, kMiniMapIcon},
-               {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4}};
+               {"PropIcon", "prop-dot", {0.98f, 0.8f, 0.25f, 1}, kMiniMapIcon - 4},
+               {"CheckPointIcon", "ring", {0.3f, 1, 0.45f, 1}, kMiniMapIcon}};
   std::vector<engine::Ref<engine::UiRect>> pointers;
   for (const auto& kind : kinds) {
     engine::Image* icon = ui.image(templates, kind.name, kind.sprite,
@@ -388,11 +391,14 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
 
   // --- the ships and the levels
   level.setStoreSelector(buildPlayerShips(engine, content));
-  level.setLevels(buildLevels(engine, content));
+  std::vector<engine::Ref<MultiTask>> levels = buildLevels(engine, content);
+  level.setCheckPoints(buildCheckPointCourses(engine, content, levels));
+  level.setLevels(std::move(levels));
   addMiniMap(engine, ui, gameplayPanel);
   addMiniMapMarkers(engine);
   addGameplayUiBehaviours(engine, ui, gameplayPanel, switchView);
   addGameplayAdPlacements(engine, gameplayPanel, pausePanel, completePanel, failedPanel);
+  buildWeaponButtons(ui, gameplayPanel, game);
 
   // --- wiring
   onClick(pause, call(game, &GameController::OnClickPause), call(ads, &AdsListener::Pause));

@@ -67,6 +67,8 @@ void StoreView::onLateFrame() {
     badge->object().setActive(!badge->text.empty());
   }
   if (price) price->setActive(!owned);
+  if (weaponsLabel && index < static_cast<int32_t>(weapons.size()))
+    weaponsLabel->text = weapons[index];
   if (unlockByVideo) unlockByVideo->setActive(!owned);
   if (buyImage)
     buyImage->color = !owned && shop->StoreElements[index]._Price > static_cast<float>(cash)

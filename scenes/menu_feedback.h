@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -77,6 +78,9 @@ class StoreView : public engine::Component {
   engine::Color buyShortColor{0.45f, 0.47f, 0.5f, 1};
   engine::Ref<engine::SceneObject> unlockByVideo;
   engine::Ref<Toast> toast;
+  // The weapon packs of each ship, in store order, and where they are named.
+  std::vector<std::string> weapons;
+  engine::Ref<engine::Text> weaponsLabel;
 
   // The badge for a ship: "SELECTED", "OWNED" or nothing.
   static std::string Status(bool owned, bool selected);

@@ -2,6 +2,7 @@
 // daily reward.
 
 #include "camera_hud/small_ui.h"
+#include "combat/templates.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/scrollbar.h"
 #include "framework/relays/event_relays.h"
@@ -78,6 +79,7 @@ struct MenuFeedbackParts {
   engine::Button* soundSwitch;
   engine::Button* claim;
   std::vector<engine::Button*> levels;
+  const std::vector<gameflow::ShipContent>& ships;
 };
 
 void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts& p) {
@@ -107,6 +109,14 @@ void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts&
   view->buyColor = palette::kGood;
   view->unlockByVideo = &p.unlockByVideo->object();
   view->toast = toast;
+  view->weaponsLabel = ui.label(p.storePanel, "Weapons", "", Place::at({0, 1}, {20, -360}, {500, 36}),
+                                22, palette::kText, engine::TextAlignment::MiddleLeft);
+  for (const gameflow::ShipContent& ship : p.ships) {
+    std::string line;
+    for (const std::string& pack : ship.packs)
+      line += (line.empty() ? "" : ", ") + std::string(combat::weaponPackName(pack));
+    view->weapons.push_back(line.empty() ? "Turrets only" : "Turrets and " + line);
+  }
 
   struct Switch {
     engine::Button* button;
@@ -497,7 +507,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   addMenuFeedback(engine, ui,
                   {canvas, menuPanel, storePanel, storeInfo, levelPanel, store, buy, freeCoins,
-                   musicSwitch, soundSwitch, claim, levelButtons});
+                   musicSwitch, soundSwitch, claim, levelButtons, content.ships});
 }
 
 }  // namespace scenes

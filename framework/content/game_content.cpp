@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -26,6 +27,10 @@ constexpr double kFar = 100000;
 constexpr double kMaxShipSpeed = 1000;
 constexpr double kMaxPitch = 10;
 constexpr int32_t kMaxHealth = 1000000000;
+constexpr std::string_view kPropKinds[] = {"wreck", "barge", "patrol"};
+// A rider faster than 10 units per second (0.2 per physics step) can circle a
+// waypoint without ever reaching it.
+constexpr double kMaxRide = 9;
 
 std::string webAddress(const Field& field) {
   std::string url = field.nonEmptyText();
@@ -83,6 +88,15 @@ std::vector<ShipContent> parseShips(std::string_view text, const std::string& fi
     if (ship.settings.HP > ship.settings.maxHealth)
       settings.member("HP").fail("must not be above maxHealth (" +
                                  std::to_string(ship.settings.maxHealth) + ")");
+    if (entry.has("packs"))
+      for (const Field& pack : entry.member("packs").elements()) {
+        std::string name = pack.text();
+        if (std::find(std::begin(kWeaponPacks), std::end(kWeaponPacks), name) ==
+            std::end(kWeaponPacks))
+          pack.fail(engine::quoteForMessage(name) +
+                    " is not a weapon pack (torpedoes, rockets, railgun, tesla)");
+        ship.packs.push_back(std::move(name));
+      }
     ships.push_back(std::move(ship));
   }
   // The store shows one ship at a time and owns ship 0 from the start.
@@ -99,7 +113,16 @@ std::vector<LevelContent> parseLevels(std::string_view text, const std::string& 
     LevelContent level;
     level.objective = entry.member("objective").nonEmptyText();
     level.timeLimit = entry.member("timeLimit").positiveWhole();
-    level.killsNeeded = entry.member("killsNeeded").positiveWhole();
+    std::string type = entry.has("objectiveType") ? entry.member("objectiveType").text() : "kills";
+    if (type == "checkpoints") {
+      for (const Field& point : entry.member("checkpoints").elements())
+        level.checkpoints.push_back(point.vector3(-kFar, kFar));
+      if (level.checkpoints.empty()) entry.member("checkpoints").fail("must hold a checkpoint");
+    } else if (type == "kills") {
+      level.killsNeeded = entry.member("killsNeeded").positiveWhole();
+    } else {
+      entry.member("objectiveType").fail("must be \"kills\" or \"checkpoints\"");
+    }
     Field start = entry.member("startPoint");
     level.startPosition = start.member("position").vector3(-kFar, kFar);
     level.startYaw = static_cast<float>(start.member("yaw").number(-360, 360));
@@ -130,8 +153,8 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
   for (auto& [name, field] : root.member("weapons").members()) {
     WeaponSpec w;
     w.projectile = field.member("projectile").text();
-    if (w.projectile != "light" && w.projectile != "heavy")
-      field.member("projectile").fail("must be \"light\" or \"heavy\"");
+    if (w.projectile != "light" && w.projectile != "heavy" && w.projectile != "ray")
+      field.member("projectile").fail("must be \"light\", \"heavy\" or \"ray\"");
     w.fireRate = static_cast<float>(field.member("fireRate").number(0, 60));
     w.ammo = field.member("ammo").whole(1, 1000);
     w.reload = static_cast<float>(field.member("reload").number(0, 60));
@@ -147,6 +170,7 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
     kind.hull = k.member("hull").vector3(0.5, 500);
     kind.mass = static_cast<float>(k.member("mass").number(0.01, 1e6));
     kind.range = static_cast<float>(k.member("range").number(1, 10000));
+    kind.sight = static_cast<float>(k.member("sight").number(0, 10000));
     for (const Field& t : k.member("turrets").elements()) {
       TurretMount mount;
       mount.position = t.member("position").vector3(-kFar, kFar);
@@ -170,9 +194,39 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
       placement.type = enemyType(e.member("type"));
       placement.position = e.member("position").vector3(-kFar, kFar);
       placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
+      if (e.has("speed"))
+        placement.speed = static_cast<float>(e.member("speed").number(0, kMaxRide));
+      if (e.has("weapon")) {
+        placement.weapon = e.member("weapon").text();
+        if (!content.weapons.count(placement.weapon))
+          e.member("weapon").fail("names no entry of weapons");
+      }
       level.enemies.push_back(placement);
     }
     if (level.enemies.empty()) l.member("enemies").fail("must hold at least one enemy");
+    if (l.has("path")) {
+      for (const Field& point : l.member("path").elements())
+        level.path.push_back(point.vector3(-kFar, kFar));
+      if (level.path.empty()) l.member("path").fail("must hold at least one waypoint");
+      if (l.has("laps")) level.laps = l.member("laps").whole(1, 100);
+    }
+    if (l.has("props")) {
+      if (level.path.empty()) l.member("props").fail("need a path to sail");
+      for (const Field& p : l.member("props").elements()) {
+        PropPlacement prop;
+        prop.kind = p.member("kind").text();
+        if (std::find(std::begin(kPropKinds), std::end(kPropKinds), prop.kind) ==
+            std::end(kPropKinds))
+          p.member("kind").fail("must be \"wreck\", \"barge\" or \"patrol\"");
+        prop.position = p.member("position").vector3(-kFar, kFar);
+        prop.yaw = static_cast<float>(p.member("yaw").number(-360, 360));
+        prop.speed = static_cast<float>(p.member("speed").number(0.1, kMaxRide));
+        level.props.push_back(std::move(prop));
+      }
+    }
+    for (const EnemyPlacement& e : level.enemies)
+      if (e.speed > 0 && level.path.empty())
+        l.member("enemies").fail("ride a path the level lacks");
     content.levels.push_back(std::move(level));
   }
   return content;

@@ -55,14 +55,22 @@ struct ShipContent {
   float speed = 0;
   float turn = 0;
   ShipSettings settings;
+  // Manually fired weapon packs, in switching order (names of kWeaponPacks).
+  std::vector<std::string> packs;
 };
+
+// The weapon packs a ship of ships.json may carry.
+inline constexpr std::string_view kWeaponPacks[] = {"torpedoes", "rockets", "railgun", "tesla"};
 
 struct LevelContent {
   std::string objective;
   int32_t timeLimit = 0;    // whole seconds
-  int32_t killsNeeded = 0;  // at least 1
+  int32_t killsNeeded = 0;  // at least 1 for a kill level; 0 for a checkpoint level
   engine::Vector3 startPosition;
   float startYaw = 0;  // degrees
+  // "objectiveType": "checkpoints": the course to sail, in order; empty for
+  // a kill level.
+  std::vector<engine::Vector3> checkpoints;
 };
 
 struct MenuSettings {
@@ -72,7 +80,7 @@ struct MenuSettings {
 
 // A turret gun of the enemies.
 struct WeaponSpec {
-  std::string projectile;  // "light" or "heavy"
+  std::string projectile;  // "light", "heavy" or "ray" (hit-scan)
   float fireRate = 0.1f;
   int32_t ammo = 10;
   float reload = 1;
@@ -90,6 +98,7 @@ struct EnemyKind {
   engine::Vector3 hull{5, 5, 18};  // beam, height, length of the box collider
   float mass = 50;
   float range = 90;  // of its turrets' scan
+  float sight = 60;  // its lookouts' detecting distance; its guns hold fire till then
   std::vector<TurretMount> turrets;
 };
 
@@ -97,11 +106,25 @@ struct EnemyPlacement {
   EnemyType type = EnemyType::Crusier;
   engine::Vector3 position;  // under the level's content object
   float yaw = 0;
+  float speed = 0;  // above 0: rides the level's path at this speed
+  std::string weapon;  // when set, every turret of this vessel carries it
+};
+
+// A vessel that only sails the level's path: "wreck", "barge" or "patrol".
+struct PropPlacement {
+  std::string kind;
+  engine::Vector3 position;  // under the level's content object
+  float yaw = 0;
+  float speed = 3;
 };
 
 struct LevelEnemies {
   float strength = 1;  // multiplies the kinds' hit points
   std::vector<EnemyPlacement> enemies;
+  // The level's "Waypoints" path, sailed `laps` times; empty: none.
+  std::vector<engine::Vector3> path;
+  int32_t laps = 1;
+  std::vector<PropPlacement> props;
 };
 
 struct EnemyContent {

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_rect.h"
 #include "gameflow/game_controller.h"
 #include "hud/scene_fixture.h"
+#include "scenes/level_content.h"
 
 namespace {
 
@@ -164,6 +165,17 @@ TEST_F(MiniMapInGamePlay, MovingPropsOfEveryLevelCarryMarkers) {
     EXPECT_FALSE(marker->isPlayer);
   }
   if (props == 0) GTEST_SKIP() << "no level has props on paths";
+}
+
+TEST_F(MiniMapInGamePlay, TheArmedCheckpointShowsOnTheMap) {
+  play(3);
+  engine::SceneObject* marker = find(scenes::kCheckPointTrigger);
+  ASSERT_NE(marker, nullptr);
+  auto* icon = marker->getComponent<MiniMapComponent>();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->pointerIndex, scenes::kCheckPointIcon);
+  seconds(1.5);
+  EXPECT_TRUE(icon->pointer);
 }
 
 }  // namespace

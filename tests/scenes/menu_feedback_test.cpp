@@ -68,6 +68,7 @@ TEST_F(MenuFeedback, StoreBadgesBuyLookAndTheVideoButtonFollowOwnership) {
   EXPECT_EQ(text("Canvas/StorePanel/Info/Status"), "SELECTED");
   EXPECT_FALSE(find("Canvas/StorePanel/Info/Price"));
   EXPECT_FALSE(find("Canvas/StorePanel/UnlockByVideo"));
+  EXPECT_EQ(text("Canvas/StorePanel/Weapons"), "Turrets and Torpedoes");
 
   store()->Next();  // locked, dearer than the starting wallet
   engine.advanceFrame(kFrame);
