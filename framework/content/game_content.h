@@ -106,7 +106,7 @@ struct EnemyPlacement {
   EnemyType type = EnemyType::Crusier;
   engine::Vector3 position;  // under the level's content object
   float yaw = 0;
-  float speed = 0;  // above 0: rides the level's path at this speed
+  float speed = 0;     // above 0: rides the level's path at this speed
   std::string weapon;  // when set, every turret of this vessel carries it
 };
 
