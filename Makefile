@@ -15,7 +15,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the program: the tests and benchmarks wait for `make test` and `make bench`.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target broadside
 	@bash scripts/play.sh $(BUILD)
 
 # No sound card is needed, and the window tests leave SDL's system-bus

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "app/options.h"
 #include "app/record.h"
 #include "app/scripted_player.h"
+#include "engine/core/log.h"
 #include "engine/store/data_dir.h"
 #include "platform/notifications/local_notifications.h"
 
@@ -59,12 +61,28 @@ int runWindow(const app::Options& options) {
     return 1;
   }
   if (options.autoplay) app::addScriptedPlayer(engine, options, *setup.content);
+  // The terminal keeps warnings and errors; the game's running commentary
+  // goes to a log file beside the saved progress.
+  std::FILE* logFile = nullptr;
+  if (!options.verbose) {
+    const std::filesystem::path file = setup.dataDir / "broadside.log";
+    logFile = std::fopen(file.string().c_str(), "w");
+    if (logFile) {
+      fmt::print(stderr, "Broadside: the game's log goes to {} (--verbose shows it here)\n",
+                 file.string());
+      engine::log::setInfoFile(logFile);
+    }
+  }
   desktop::Options window;
+  window.menuScenes = {"Consent", "Menu"};
   window.noAudio = options.noAudio;
   window.screenshot = options.screenshot;
   window.screenshotAfterSeconds = options.screenshotAfter;
   window.dataDir = setup.dataDir;
-  return desktop::run(engine, window);
+  const int status = desktop::run(engine, window);
+  engine::log::setInfoFile(nullptr);
+  if (logFile) std::fclose(logFile);
+  return status;
 }
 #endif
 
@@ -84,6 +102,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--notifications", options.listNotifications,
                "List the scheduled reminder notifications and exit");
   cli.add_flag("--no-audio", options.noAudio, "Play without sound");
+  cli.add_flag("--verbose", options.verbose,
+               "In the window: print the game's log on the terminal instead of broadside.log");
   cli.add_flag("--autoplay", options.autoplay,
                "In the window: let the headless walk's scripted player play");
   cli.add_option("--screenshot", options.screenshot,

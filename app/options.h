@@ -15,6 +15,9 @@ struct Options {
   bool listNotifications = false;
   bool noAudio = false;
   bool autoplay = false;
+  // In the window: info lines on the terminal instead of the data
+  // directory's broadside.log.
+  bool verbose = false;
   std::filesystem::path dataDir;  // empty: the default data directory
   // Where ships.json, levels.json, settings.json, enemies.json and ads.json
   // are read; empty: beside the program, else the source folder.

@@ -16,8 +16,8 @@
 #include "engine/input/input.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/font.h"
-#include "platform/sound/openal_device.h"
 #include "platform/render/ui_painter.h"
+#include "platform/sound/openal_device.h"
 
 namespace {
 
