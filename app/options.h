@@ -19,6 +19,9 @@ struct Options {
   // directory's broadside.log.
   bool verbose = false;
   std::filesystem::path dataDir;  // empty: the default data directory
+  // Where ships.json, levels.json, settings.json, enemies.json and ads.json
+  // are read; empty: beside the program, else the source folder.
+  std::filesystem::path contentDir;
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> screenshotAfter;
   // The scripted player of the headless run.
