@@ -381,3 +381,32 @@ TEST(Window, TranslucentMeshesShowOverTheSea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, F12SavesAScreenshotAndSaysSoOnScreen) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  desktop::Options options;
+  options.dataDir = tempDir() / "f12";
+  std::filesystem::remove_all(options.dataDir);
+  auto frontend = openFrontend(scene, options);
+  const desktop::Picture& before = frameAndCapture(*frontend);
+  const desktop::Picture plain = before;
+  desktop_test::pushKey(true, SDLK_F12);
+  desktop_test::pushKey(false, SDLK_F12);
+  for (int i = 0; i < 3; ++i) frameAndCapture(*frontend);
+  EXPECT_EQ(frontend->notice().rfind("Screenshot saved: broadside-", 0), 0u) << frontend->notice();
+  int pngs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(options.dataDir))
+    if (entry.path().extension() == ".png") ++pngs;
+  EXPECT_EQ(pngs, 1);
+  // The note sits at the top centre of the picture.
+  const desktop::Picture& shown = frameAndCapture(*frontend);
+  EXPECT_GT(desktop_test::changedPixels(plain, shown, 440, 20, 840, 110), 500);
+  // And goes after a few seconds.
+  for (int i = 0; i < 200; ++i) frameAndCapture(*frontend);
+  EXPECT_TRUE(frontend->notice().empty());
+}
+
+}  // namespace
