@@ -10,15 +10,18 @@
 
 #include "app/options.h"
 #include "engine/core/engine.h"
-#include "gameflow/content.h"
+#include "framework/content/game_content.h"
 
 namespace app {
 
 struct GameSetup {
   std::filesystem::path dataDir;
-  std::shared_ptr<const gameflow::GameContent> content;
+  std::shared_ptr<const content::GameContent> content;
   // Print every change to the saved progress as it is written.
   bool reportSaves = false;
+  // The progress file in use; empty when progress lives in memory only.
+  std::filesystem::path progressFile;
+  bool progressReadOnly = false;
 };
 
 // Parses "always", "never", "after-load" or "fill:<rate>"; nullopt otherwise.

@@ -48,7 +48,13 @@ int runHeadless(const Options& options) {
     fmt::print(stderr, "Broadside cannot start: {}\n", *error);
     return 1;
   }
-  fmt::print("Saved progress: {}\n", (setup.dataDir / "progress.sqlite").string());
+  if (setup.progressFile.empty())
+    fmt::print("Saved progress: none; this run's changes are kept in memory only\n");
+  else if (setup.progressReadOnly)
+    fmt::print("Saved progress: {} (read-only; this run's changes are not saved)\n",
+               setup.progressFile.string());
+  else
+    fmt::print("Saved progress: {}\n", setup.progressFile.string());
   ScriptedPlayer& player = addScriptedPlayer(engine, options, *setup.content);
   while (!player.finished() && engine.time().realTime() < options.maxSeconds)
     engine.advanceFrame(kFrame);

@@ -1,15 +1,19 @@
 // Broadside: the program. Opens a window where there is a display and runs
 // the headless walk otherwise.
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "app/campaign.h"
 #include "app/game_setup.h"
 #include "app/headless.h"
+#include "app/monkey.h"
 #include "app/options.h"
 #include "app/record.h"
 #include "app/scripted_player.h"
@@ -22,6 +26,24 @@
 #endif
 
 namespace {
+
+// A number option's check, with a message of our own: CLI11's ranges accept
+// "nan" and print the largest double in full.
+CLI::Validator numberCheck(const char* requirement, double low, bool lowIncluded, bool whole) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        double value = 0;
+        const char* end = text.data() + text.size();
+        auto [stop, error] = std::from_chars(text.data(), end, value);
+        const bool ok = error == std::errc() && stop == end && std::isfinite(value) &&
+                        (lowIncluded ? value >= low : value > low) &&
+                        (!whole || (value == std::floor(value) && value <= 1e9));
+        if (ok) return "";
+        return "\"" + text.substr(0, 40) + (text.size() > 40 ? "...\"" : "\"") + " is not " +
+               requirement;
+      },
+      "", "");
+}
 
 int listNotifications(const app::Options& options) {
   std::filesystem::path dir =
@@ -75,6 +97,9 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir,
                  "Folder of the saved progress (default: $BROADSIDE_DATA_DIR, "
                  "$XDG_DATA_HOME/broadside or ~/.local/share/broadside)");
+  cli.add_option("--content-dir", options.contentDir,
+                 "Folder of the content files (default: \"content\" beside the program, "
+                 "else the source folder)");
   cli.add_flag("--notifications", options.listNotifications,
                "List the scheduled reminder notifications and exit");
   cli.add_flag("--no-audio", options.noAudio, "Play without sound");
@@ -86,19 +111,19 @@ int main(int argc, char** argv) {
                  "Play from the start, save one frame as PNG to this file and exit");
   cli.add_option("--after", options.screenshotAfter,
                  "With --screenshot: seconds of game time to play first")
-      ->check(CLI::NonNegativeNumber);
+      ->check(numberCheck("a number of seconds of at least 0", 0, true, false));
   cli.add_option("--level", options.level, "Headless: the level to play")->check(CLI::Range(1, 10));
   cli.add_option("--ship", options.ship,
                  "Headless: the store index of the ship to buy and sail (default: the dearest "
                  "one affordable)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(numberCheck("a ship's store index (0, 1, 2, ...)", 0, true, true));
   cli.add_option("--consent", options.consent, "Headless: the answer to the consent question")
       ->check(CLI::IsMember({"yes", "no"}));
   cli.add_option("--ads", options.ads,
                  "Rewarded-video fill: always, never, after-load or fill:<rate from 0 to 1>");
   cli.add_option("--max-seconds", options.maxSeconds,
                  "Headless: give up after this many simulated seconds")
-      ->check(CLI::PositiveNumber);
+      ->check(numberCheck("a positive number of seconds", 0, false, false));
   cli.add_flag("--campaign", options.campaign,
                "Headless: play levels 1 to 10 in order on a fresh data directory; exit 0 only "
                "if all are won");
@@ -108,7 +133,15 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", options.replay,
                  "Play a recorded run back on a fresh data directory and check it frame for frame")
       ->check(CLI::ExistingFile);
+  cli.add_flag("--monkey", options.monkey,
+               "Random play of the real scenes headless, checking the game's rules after every "
+               "frame; exits 1 on the first breach");
+  cli.add_option("--seed", options.seed, "With --monkey: the seed the inputs are chosen from");
+  cli.add_option("--steps", options.steps, "With --monkey: how many inputs to play")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(cli, argc, argv);
+
+  if (options.monkey) return app::runMonkey(options);
 
   if (options.listNotifications) return listNotifications(options);
   if (!options.replay.empty()) return app::runReplay(options);

@@ -19,6 +19,9 @@ struct Options {
   // directory's broadside.log.
   bool verbose = false;
   std::filesystem::path dataDir;  // empty: the default data directory
+  // Where ships.json, levels.json, settings.json, enemies.json and ads.json
+  // are read; empty: beside the program, else the source folder.
+  std::filesystem::path contentDir;
   std::optional<std::filesystem::path> screenshot;
   std::optional<double> screenshotAfter;
   // The scripted player of the headless run.
@@ -37,6 +40,10 @@ struct Options {
   std::optional<bool> clockRuns;  // unset: only in the window
   std::filesystem::path record;
   std::filesystem::path replay;
+  // The random-play tester.
+  bool monkey = false;
+  uint64_t seed = 1;
+  int steps = 2000;
 };
 
 }  // namespace app

@@ -213,11 +213,21 @@ void ScriptedPlayer::actInMenu() {
   }
 }
 
-// The ship asked for, else the dearest one the wallet or ownership allows.
-int ScriptedPlayer::chooseShip() const {
+// The ship asked for when owned or affordable, else the dearest one the
+// wallet or ownership allows.
+int ScriptedPlayer::chooseShip() {
   int count = static_cast<int>(content_.ships.size());
-  if (options_.ship >= 0 && options_.ship < count) return options_.ship;
   int cash = engine_.store().getInt(Keys::kTotalCash, 0);
+  if (options_.ship >= 0 && options_.ship < count) {
+    const auto& asked = content_.ships[options_.ship];
+    if (engine_.store().getInt(Keys::PlayerLock(options_.ship), 0) == 1 || asked.price <= cash)
+      return options_.ship;
+    if (!shipRefused_) {
+      shipRefused_ = true;
+      say("ship {} \"{}\" costs {} and the wallet holds {}; taking the dearest one affordable",
+          options_.ship, asked.name, asked.price, cash);
+    }
+  }
   int best = 0;
   for (int i = 0; i < count; ++i) {
     bool owned = engine_.store().getInt(Keys::PlayerLock(i), 0) == 1;

@@ -59,7 +59,7 @@ class ScriptedPlayer : public engine::EngineSystem {
   bool press(std::string_view path);
   void act(const std::string& scene);
   void actInMenu();
-  int chooseShip() const;
+  int chooseShip();
   int levelToPlay() const;
   void actInLevel();
   void endLevel(bool won);
@@ -83,6 +83,7 @@ class ScriptedPlayer : public engine::EngineSystem {
   std::string scene_;
   int sceneHandle_ = -1;
   bool announced_ = false;
+  bool shipRefused_ = false;  // said once that the asked-for ship is beyond the wallet
 
   // Looked up once per scene.
   std::map<std::string, engine::Ref<engine::SceneObject>, std::less<>> objects_;

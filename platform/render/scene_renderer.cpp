@@ -547,6 +547,8 @@ void SceneRenderer::draw(const WorldView& view, int width, int height, int x, in
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
+    // The sea and sky programs ran since; the mesh program keeps its uniforms.
+    glUseProgram(m.mesh.id());
     m.drawInstances(view.meshes, true, cam.position, reach);
     glDisable(GL_CULL_FACE);
 

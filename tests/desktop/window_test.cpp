@@ -13,6 +13,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer_model.h"
+#include "engine/ui/modal.h"
 #include "engine/input/input.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/font.h"
@@ -187,6 +189,19 @@ TEST(Window, TappingALinkInALabelReportsItsId) {
   EXPECT_TRUE(tapped.empty());
   tap(6);  // the "r" of "terms": spaces have no quad
   EXPECT_EQ(tapped, std::vector<std::string>{"terms"});
+
+  // A dialog over the label takes the taps: the link no longer answers.
+  engine::Transform* canvas = &scene.label->transform();
+  while (canvas->parent()) canvas = canvas->parent();
+  engine::SceneObject* dialog = scene.engine.createObject("Dialog", canvas);
+  auto* area = dialog->addComponent<engine::UiRect>();
+  area->anchorMin = {0, 0};
+  area->anchorMax = {1, 1};
+  dialog->addComponent<engine::Image>()->color = {0, 0, 0, 0.5f};
+  dialog->addComponent<engine::Modal>();
+  frameAndCapture(*frontend);
+  tap(6);
+  EXPECT_EQ(tapped.size(), 1u);
 }
 
 TEST(Window, KeysBecomeTheGamesKeysAxesAndButtons) {
@@ -223,20 +238,20 @@ TEST(Window, KeysBecomeTheGamesKeysAxesAndButtons) {
   EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0.5f);
 }
 
-TEST(Window, LosingFocusPressesEscapeUnlessTheGameStandsStill) {
+TEST(Window, LosingFocusHoldsPauseAndNeverPressesEscape) {
   REQUIRE_DISPLAY();
   TestScene scene;
   auto frontend = openFrontend(scene);
   engine::Input& in = engine::input(scene.engine);
   desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_LOST);
   frameAndCapture(*frontend);
-  EXPECT_TRUE(in.keyDown(engine::Key::Escape));
-  frameAndCapture(*frontend);
+  EXPECT_TRUE(in.buttonDown("Pause"));
+  EXPECT_FALSE(in.keyDown(engine::Key::Escape));
   EXPECT_FALSE(in.keyHeld(engine::Key::Escape));
 
-  scene.engine.time().setTimeScale(0);
-  desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_LOST);
+  desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_GAINED);
   frameAndCapture(*frontend);
+  EXPECT_FALSE(in.button("Pause"));
   EXPECT_FALSE(in.keyDown(engine::Key::Escape));
 }
 
@@ -354,6 +369,58 @@ TEST(Window, SoundsPlayThroughOpenAlByTheirClipNames) {
   source->stop();
   frameAndCapture(*frontend);
   EXPECT_EQ(device->voices(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, TranslucentMeshesShowOverTheSea) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  // A half-clear bright green column in front of the camera.
+  engine::SceneObject* column = scene.engine.createObject("Column");
+  column->transform().setPosition(scene.camera->transform().position() +
+                                  scene.camera->transform().forward() * 30);
+  auto* mesh = column->addComponent<engine::MeshRenderer>();
+  mesh->mesh = engine::MeshKind::Box;
+  mesh->size = {8, 8, 8};
+  mesh->color = {0.1f, 1, 0.1f, 0.6f};
+  auto frontend = openFrontend(scene);
+  const desktop::Picture& shot = frameAndCapture(*frontend);
+  const auto at = onPicture(*scene.camera, column->transform().position(), shot.height);
+  const Rgb c = around(shot, at.x, at.y, 6);
+  EXPECT_GT(c.g, c.r + 60);
+  EXPECT_GT(c.g, c.b + 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, F12SavesAScreenshotAndSaysSoOnScreen) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  desktop::Options options;
+  options.dataDir = tempDir() / "f12";
+  std::filesystem::remove_all(options.dataDir);
+  auto frontend = openFrontend(scene, options);
+  const desktop::Picture& before = frameAndCapture(*frontend);
+  const desktop::Picture plain = before;
+  desktop_test::pushKey(true, SDLK_F12);
+  desktop_test::pushKey(false, SDLK_F12);
+  for (int i = 0; i < 3; ++i) frameAndCapture(*frontend);
+  EXPECT_EQ(frontend->notice().rfind("Screenshot saved: broadside-", 0), 0u) << frontend->notice();
+  int pngs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(options.dataDir))
+    if (entry.path().extension() == ".png") ++pngs;
+  EXPECT_EQ(pngs, 1);
+  // The note sits at the top centre of the picture.
+  const desktop::Picture& shown = frameAndCapture(*frontend);
+  EXPECT_GT(desktop_test::changedPixels(plain, shown, 440, 20, 840, 110), 500);
+  // And goes after a few seconds.
+  for (int i = 0; i < 200; ++i) frameAndCapture(*frontend);
+  EXPECT_TRUE(frontend->notice().empty());
 }
 
 }  // namespace
