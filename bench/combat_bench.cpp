@@ -75,7 +75,7 @@ struct Battle {
       const Vector3 at{static_cast<float>(i % 40) * 10 - 200, 60,
                        static_cast<float>(i / 40) * 10 - 120};
       SceneObject* shot = combat::spawn(*t.playerBullet, at, Quaternion::euler(0, 90, 0));
-      shot->getComponent<MoverBullet>()->Lifetime = 0;  // flies for the whole run
+      shot->getComponent<MoverBullet>()->Lifetime = 1e6f;  // flies for the whole run
     }
     e.advanceSeconds(3, kStep);  // scans done, guns firing, reloads cycling
   }
