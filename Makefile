@@ -38,3 +38,16 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build: build/web/ holds the page (index.html, .js, .wasm, .data).
+WEB_OUT := $(BUILD)/web
+WEB_TREE := $(BUILD)/web-cmake
+WEB_PORT ?= 8080
+
+.PHONY: web web-serve
+
+web:
+	@bash scripts/web-build.sh $(BUILD)
+
+web-serve: web
+	@bash scripts/web-serve.sh $(WEB_OUT) $(WEB_PORT)

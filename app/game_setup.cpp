@@ -39,7 +39,7 @@ std::optional<std::string> setUpGame(engine::Engine& engine, const Options& opti
                                      GameSetup& setup) {
   setup.dataDir = options.dataDir.empty() ? engine::defaultDataDirectory() : options.dataDir;
   engine::installStandardSystems(engine);
-  auto store = engine::openPersistentStore(setup.dataDir);
+  auto store = setup.store ? std::move(setup.store) : engine::openPersistentStore(setup.dataDir);
   if (setup.reportSaves) store = std::make_unique<ReportingStore>(std::move(store));
   engine.setStore(std::move(store));
 

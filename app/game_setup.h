@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/store/key_value_store.h"
 #include "gameflow/content.h"
 
 namespace app {
@@ -19,6 +20,9 @@ struct GameSetup {
   std::shared_ptr<const gameflow::GameContent> content;
   // Print every change to the saved progress as it is written.
   bool reportSaves = false;
+  // When set, the saved progress lives here instead of in the data directory
+  // (the browser's local storage).
+  std::unique_ptr<engine::KeyValueStore> store;
 };
 
 // Parses "always", "never", "after-load" or "fill:<rate>"; nullopt otherwise.
