@@ -23,6 +23,11 @@
 #include "engine/input/input.h"
 #include "engine/store/browser_store.h"
 #include "engine/store/memory_store.h"
+#include "engine/ui/ui_events.h"
+#include "combat/ship_controller.h"
+#include "framework/saved_keys.h"
+#include "gameflow/game_controller.h"
+#include "platform/ads/ad_mediation.h"
 #include "platform/render/gl.h"
 #include "platform/web/bench_scene.h"
 #include "platform/web/browser_input.h"
@@ -109,13 +114,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* broadside_status() {
   if (!game || !game->frontend) return "{}";
   engine::Engine& e = game->engine;
   const engine::Input* in = e.system<engine::Input>();
+  // The player's ship, while a level runs: what its controls ask of it.
+  float steer = 0, throttle = 0;
+  bool ship = false;
+  if (GameController* controller = GameController::Instance())
+    if (ShipController* player = controller->levelController.player.get()) {
+      ship = true;
+      steer = player->horizontalInput();
+      throttle = player->verticalInput();
+    }
   text = fmt::format(
       "{{\"frames\":{},\"scene\":\"{}\",\"timeScale\":{},\"horizontal\":{},\"vertical1\":{},"
-      "\"fingers\":{},\"width\":{},\"height\":{}}}",
+      "\"fingers\":{},\"width\":{},\"height\":{},\"ship\":{},\"shipSteer\":{},"
+      "\"shipThrottle\":{},\"ad\":{},\"cash\":{},\"consent\":{}}}",
       game->frontend->framesDrawn(), e.scenes().activeName(), e.time().timeScale(),
       in ? in->axis("Horizontal") : 0.0f, in ? in->axis("Vertical1") : 0.0f,
       game->frontend->input().fingersDown(), game->frontend->pixelSize().x,
-      game->frontend->pixelSize().y);
+      game->frontend->pixelSize().y, ship, steer, throttle,
+      platform::AdMediation::instance().screen().fullScreen.has_value(),
+      e.store().getInt(Orvik::SavedKeys::kTotalCash, 0),
+      e.store().getInt(Orvik::SavedKeys::kUserConsent, -1));
+  return text.c_str();
+}
+
+// Where a UI object ("Canvas/TermsPanel/Yes") is drawn, in pixels with the
+// origin bottom left, while it is shown; {} otherwise.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* broadside_locate(const char* path) {
+  static std::string text;
+  text = "{}";
+  if (!game || !path) return text.c_str();
+  for (const engine::UiDrawItem& item : engine::uiEvents(game->engine).drawList())
+    if (item.object == game->engine.find(path) && item.object->activeInHierarchy())
+      text = fmt::format("{{\"x\":{},\"y\":{},\"w\":{},\"h\":{}}}", item.rect.min.x,
+                         item.rect.min.y, item.rect.size.x, item.rect.size.y);
   return text.c_str();
 }
 

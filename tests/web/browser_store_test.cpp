@@ -115,7 +115,9 @@ TEST(BrowserStoreCodec, Values) {
   for (const Case& c : cases) {
     engine::MemoryStore::Value value;
     EXPECT_EQ(BrowserStore::decode(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(BrowserStore::encode(value), c.text);
+    if (c.ok) {
+      EXPECT_EQ(BrowserStore::encode(value), c.text);
+    }
   }
 }
 
