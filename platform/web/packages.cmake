@@ -45,8 +45,12 @@ set(OPENAL_LIBRARY openal CACHE STRING "")
 # Exceptions are caught (a bad content file is reported, not fatal).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Routines hand over to each other by tail call (symmetric transfer).
-add_compile_options(-mtail-call)
+# Routines hand over to each other by tail call (symmetric transfer), which
+# needs WebAssembly's tail calls. Only those: clang 14 turns ordinary calls
+# into tail calls too, and then a struct passed by value on the caller's stack
+# is overwritten before the callee reads it (an overlap query at the wrong
+# place, no turret ever finding a target).
+add_compile_options(-mtail-call -fno-optimize-sibling-calls)
 add_link_options(-mtail-call)
 # Floating-point to_chars and from_chars, missing from this C++ library.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/compat/charconv_float.h")

@@ -2,7 +2,7 @@
 // Floating-point std::to_chars and std::from_chars, which the browser
 // build's C++ library (libc++ 14 as Emscripten ships it) lacks; force-included
 // into every file of that build only. to_chars writes the shortest text that
-// reads back to the same value, as the standard's does; from_chars takes
+// reads back to the same value, as the standard's does (fixed or scientific); from_chars takes
 // the standard's general format: no leading blanks, no '+', no hex prefix.
 
 #include <cerrno>
@@ -30,16 +30,31 @@ T parse(const char* text, char** end) {
     return strtold(text, end);
 }
 
+// The shorter of the shortest round-tripping scientific and fixed forms, the
+// fixed one on a tie, as the standard's plain to_chars chooses.
 template <class T>
 to_chars_result write(char* first, char* last, T value) {
-  char buffer[64];
-  int length = 0;
-  for (int precision = 1; precision <= 21; ++precision) {
-    length = snprintf(buffer, sizeof buffer, "%.*Lg", precision, static_cast<long double>(value));
-    if (parse<T>(buffer, nullptr) == value || value != value) break;
+  const long double wide = static_cast<long double>(value);
+  char sci[64], fixed[400];
+  int sciLength = -1, fixedLength = -1;
+  for (int precision = 0; precision <= 20; ++precision) {
+    sciLength = snprintf(sci, sizeof sci, "%.*Le", precision, wide);
+    if (value != value || parse<T>(sci, nullptr) == value) break;
   }
+  if (value == value && wide < 1e21L && wide > -1e21L) {
+    for (int decimals = 0; decimals <= 60; ++decimals) {
+      const int length = snprintf(fixed, sizeof fixed, "%.*Lf", decimals, wide);
+      if (length > 0 && length < static_cast<int>(sizeof fixed) && parse<T>(fixed, nullptr) == value) {
+        fixedLength = length;
+        break;
+      }
+    }
+  }
+  const bool useFixed = fixedLength > 0 && fixedLength <= sciLength;
+  const char* text = useFixed ? fixed : sci;
+  const int length = useFixed ? fixedLength : sciLength;
   if (length < 0 || length > last - first) return {last, errc::value_too_large};
-  memcpy(first, buffer, static_cast<size_t>(length));
+  memcpy(first, text, static_cast<size_t>(length));
   return {first + length, errc()};
 }
 
