@@ -13,5 +13,5 @@ if [ ! -f "$BUILD/web-cmake/CMakeCache.txt" ]; then
   emcmake cmake -S . -B "$BUILD/web-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBROADSIDE_WEB_DEPS="$PWD/$BUILD/web-deps/prefix" -DBROADSIDE_WEB_OUT="$PWD/$BUILD/web" >/dev/null
 fi
-cmake --build "$BUILD/web-cmake" -j "$JOBS" --target broadside_web
+cmake --build "$BUILD/web-cmake" -j "$JOBS" --target broadside_web broadside_wasm_headless
 echo "The page is in $BUILD/web/ (make web-serve serves it)"

@@ -23,4 +23,4 @@ if [ ! -d tests/web/node_modules/puppeteer-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 # Bounded: a stuck browser fails the stage instead of holding CI.
-BROADSIDE_WEB_DIR="$PWD/$BUILD/web" timeout 1500 node --test --test-concurrency=1 tests/web/
+BROADSIDE_WEB_DIR="$PWD/$BUILD/web" BROADSIDE_WEB_TREE="$PWD/$BUILD/web-cmake" timeout 1500 node --test --test-concurrency=1 tests/web/

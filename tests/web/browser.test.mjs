@@ -42,13 +42,13 @@ const shown = (page, p) => until(page, `${p} on screen`, async () => {
 });
 
 // Fingers through the DevTools protocol: several at once, as a phone gives them.
+// One session per page: the browser tracks the fingers down per session.
 async function touch(page, type, points) {
-  const cdp = await page.createCDPSession();
-  await cdp.send("Input.dispatchTouchEvent", {
+  page.cdp ??= await page.createCDPSession();
+  await page.cdp.send("Input.dispatchTouchEvent", {
     type,
     touchPoints: points.map(([x, y, id]) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })),
   });
-  await cdp.detach();
 }
 async function tap(page, p) {
   const at = await shown(page, p);
@@ -171,7 +171,7 @@ describe("a first visit", () => {
 test("with ?autoplay=1 the scripted player wins level 1", async () => {
   const context = await browser.createBrowserContext();
   try {
-    const page = await openPage(context, "&autoplay=1&speed=8");
+    const page = await openPage(context, "&autoplay=1&speed=12");
     const outcome = await until(page, "an outcome", () =>
       page.log.find((l) => l.includes("outcome ")), 600000);
     assert.match(outcome, /outcome level 1 complete/, page.log.join("\n"));
