@@ -48,7 +48,7 @@ struct Battle {
       const bool red = i < 50;
       const float x = static_cast<float>(i % 50) * 14.0f - 343;
       content.levels[0].enemies.push_back(
-          {EnemyType::Crusier, {x, 0, red ? 0.0f : 60.0f}, red ? 0.0f : 180.0f});
+          {EnemyType::Crusier, {x, 0, red ? 0.0f : 60.0f}, red ? 0.0f : 180.0f, 0, {}});
     }
     SceneObject* level = e.createObject("Battle");
     level->setActive(false);

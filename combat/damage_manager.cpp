@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/health_bar.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/contact.h"
 #include "engine/core/engine.h"
@@ -91,8 +92,7 @@ void DamageManagerEnemy::ApplyDamage(int damage) {
   HP -= damage;
   engine::log::info("Apply Damage", &object());
   // Templates give positive hit points; a zero must not put NaN in the bar.
-  if (engine::Image* bar = HealthBar.get())
-    bar->setFillAmount(maxHealth != 0 ? static_cast<float>(HP) / maxHealth : 0.0f);
+  ShowHealth(HealthBar.get(), HealthText.get(), HP, maxHealth);
   playHitSound();
   if (HP <= 0 && !isdead) {
     isdead = true;
@@ -103,6 +103,9 @@ void DamageManagerEnemy::ApplyDamage(int damage) {
 void DamageManagerEnemy::Dead() {
   engine::SceneObject& self = object();
   self.setTag("Untagged");
+  // A wreck has nothing left to show.
+  if (engine::Image* bar = HealthBar.get())
+    if (engine::Transform* back = bar->transform().parent()) back->object().setActive(false);
   spawnEffect(&transform());
 
   auto* body = self.getComponent<engine::Rigidbody>();
@@ -153,9 +156,7 @@ void DamageManagerPlayer::ApplyDamage(int damage) {
   if (HP < 0) return;
   playHitSound();
   HP -= damage;
-  if (engine::Image* bar = healthBar.get())
-    bar->setFillAmount(maxHealth != 0 ? static_cast<float>(HP) / static_cast<float>(maxHealth)
-                                      : 0.0f);
+  ShowHealth(healthBar.get(), healthText.get(), HP, static_cast<float>(maxHealth));
   if (HP <= 0) Dead();
 }
 
@@ -184,6 +185,7 @@ void DamageManagerPlayer::requestFailure(float seconds) {
 }
 
 void DamageManagerPlayer::onEnable() {
+  ShowHealth(healthBar.get(), healthText.get(), HP, static_cast<float>(maxHealth));
   // Deactivating the ship (the pause screen does) ends the wait; the failure
   // is still owed, with the time that was left.
   if (failureDue_ >= 0 && !failure_.running())
@@ -191,5 +193,8 @@ void DamageManagerPlayer::onEnable() {
 }
 
 void DamageManagerPlayer::onCollisionBegin(const engine::Collision& collision) {
-  if (collision.object && collision.object->compareTag("Enemy")) Dead();
+  if (collision.object && collision.object->compareTag("Enemy")) {
+    if (!dead_) rammed_ = true;
+    Dead();
+  }
 }

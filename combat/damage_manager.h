@@ -13,6 +13,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 class DamageManager : public engine::Component {
  public:
@@ -64,6 +65,8 @@ class DamageManagerEnemy : public DamageManager {
  public:
   // Fill = remaining fraction of the hit points at creation.
   engine::Ref<engine::Image> HealthBar;
+  // The figure beside the bar; may be empty.
+  engine::Ref<engine::Text> HealthText;
 
  private:
   float maxHealth = 0;
@@ -86,12 +89,16 @@ class DamageManagerPlayer : public DamageManager {
   // Divisor of the bar.
   int32_t maxHealth = 1000;
   engine::Ref<engine::Image> healthBar;
+  // The figure beside the bar; may be empty.
+  engine::Ref<engine::Text> healthText;
 
   void ApplyDamage(int damage) override;
   // Runs once: the ship is lost for this level.
   void Dead() override;
 
   bool dead() const { return dead_; }
+  // The ship was lost by running into an enemy rather than to its hits.
+  bool rammed() const { return rammed_; }
   // The level failure is still owed (its 2 seconds have not passed).
   bool failurePending() const { return failureDue_ >= 0; }
 
@@ -103,6 +110,7 @@ class DamageManagerPlayer : public DamageManager {
   void requestFailure(float seconds);
 
   bool dead_ = false;
+  bool rammed_ = false;
   double failureDue_ = -1;  // game time
   engine::RoutineHandle failure_;
 };

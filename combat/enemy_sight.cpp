@@ -1,7 +1,10 @@
 #include "combat/enemy_sight.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "combat/automatic_weapons.h"
+#include "combat/level_props.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/debug/debug_draw.h"
@@ -9,6 +12,7 @@
 #include "engine/math/scalar.h"
 #include "engine/math/vector.h"
 
+using engine::Quaternion;
 using engine::Vector3;
 
 void EnemySight::onFirstFrame() {
@@ -53,4 +57,59 @@ void EnemySight::DrawGizmos() const {
     };
     for (int i = 0; i < kSegments; ++i) draw.drawLine(at(i), at(i + 1), red);
   }
+}
+
+// ---------------------------------------------------------------- EnemyAlert
+
+void EnemyAlert::onFirstFrame() {
+  // The ship the player sails is chosen when the level starts, before its
+  // enemies come to life.
+  if (EnemySight* eyes = sight.get(); eyes && !eyes->player)
+    eyes->player = engine().findWithTag("Player");
+  if (!state_.alarmed) {
+    if (AutomaticWeapons* guns = weapons.get()) guns->AutoTarget = false;
+    if (engine::SceneObject* light = alarmLight.get()) light->setActive(false);
+  }
+}
+
+void EnemyAlert::onFrame() {
+  if (state_.alarmed || state_.sunk) return;
+  if (EnemySight* eyes = sight.get(); eyes && (eyes->inRange || eyes->playerInSight)) Alarm();
+}
+
+void EnemyAlert::Alarm() {
+  if (state_.alarmed || state_.sunk) return;
+  state_.alarmed = true;
+  if (EnemySight* eyes = sight.get()) eyes->PlayerSighted();
+  if (AutomaticWeapons* guns = weapons.get()) guns->AutoTarget = true;
+  if (engine::SceneObject* light = alarmLight.get()) light->setActive(true);
+  if (WaypointRider* ride = rider.get())
+    ride->movementSpeed = std::min(ride->movementSpeed * speedUp, maxSpeed);
+}
+
+void EnemyAlert::onPhysicsStep() {
+  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) return;
+  EnemySight* eyes = sight.get();
+  engine::SceneObject* watched = eyes ? eyes->player.get() : nullptr;
+  if (!watched) return;
+  Vector3 to = watched->transform().position() - transform().position();
+  to.y = 0;
+  if (to.sqrMagnitude() < 1) return;
+  const Vector3 euler = transform().eulerAngles();
+  const float wanted = std::atan2(to.x, to.z) * engine::math::kRad2Deg;
+  const float yaw =
+      engine::math::moveTowardsAngle(euler.y, wanted, turnRate * engine().time().deltaTime());
+  transform().setEulerAngles({euler.x, yaw, euler.z});
+}
+
+bool EnemyAlert::receiveMessage(std::string_view message, const engine::MessageArg& arg) {
+  if (message == "ApplyDamage") {
+    // Being hit gives the shooter away.
+    Alarm();
+  } else if (message == "OnDead") {
+    state_.sunk = true;
+    if (WaypointRider* ride = rider.get()) ride->setEnabled(false);
+    if (engine::SceneObject* light = alarmLight.get()) light->setActive(false);
+  }
+  return engine::Component::receiveMessage(message, arg);
 }

@@ -13,6 +13,9 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 
+class AutomaticWeapons;
+class WaypointRider;
+
 // Sight parameters shared by several sensors. Only `DetectingDistance` is
 // read by the sensor; the rest belongs to the asset format.
 struct AI_Sight_Parameters {
@@ -53,4 +56,45 @@ class EnemySight : public engine::Component {
 
  private:
   float currentDistance = 0;
+};
+
+// What an enemy does with its sight. Its guns hold fire until the player has
+// been sighted (within the detecting distance, or by hitting it); from then
+// on they fire for good, a red alarm light shows, a moored vessel turns its
+// bow toward the player and one under way on a path speeds up.
+class EnemyAlert : public engine::Component {
+ public:
+  engine::Ref<EnemySight> sight;
+  engine::Ref<AutomaticWeapons> weapons;
+  // Set on vessels that ride the level's path.
+  engine::Ref<WaypointRider> rider;
+  // Shown from the alarm on.
+  engine::Ref<engine::SceneObject> alarmLight;
+  // Degrees per second a moored vessel turns toward the player; 0: it does not.
+  float turnRate = 0;
+  // The rider's speed is multiplied by this at the alarm.
+  float speedUp = 1.6f;
+  // No faster than this: a rider faster than 10 per second can miss its waypoints.
+  float maxSpeed = 9;
+
+  bool alarmed() const { return state_.alarmed; }
+  // Marks the player as seen and opens fire; once.
+  void Alarm();
+
+  bool receiveMessage(std::string_view message, const engine::MessageArg& arg) override;
+
+ protected:
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+
+ private:
+  struct State {
+    bool alarmed = false;
+    bool sunk = false;
+    State() = default;
+    State(const State&) {}
+    State& operator=(const State&) { return *this; }
+  };
+  State state_;
 };

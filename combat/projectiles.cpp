@@ -262,7 +262,10 @@ void RayShoot::fire() {
   const Vector3 forward = transform().forward();
   const float range = static_cast<float>(Range);
   SceneObject* victim = nullptr;
-  if (auto hit = engine::Physics::raycast(origin, forward, range)) {
+  // Triggers are not solid: a shot goes through other shots, sinking wrecks
+  // and checkpoint markers.
+  if (auto hit = engine::Physics::raycast(origin, forward, range, engine::kAllLayers,
+                                          engine::QueryTriggers::Ignore)) {
     AimPoint = hit->point;
     victim = &hit->collider->object();
   } else {

@@ -7,10 +7,14 @@
 #include <sstream>
 
 #include "combat/automatic_weapons.h"
+#include "combat/enemy_sight.h"
+#include "combat/health_bar.h"
+#include "combat/level_props.h"
 #include "combat/object_pool.h"
 #include "combat/projectiles.h"
 #include "combat/ship_controller.h"
 #include "combat/weapon_launcher.h"
+#include "combat/weapon_pack_controller.h"
 #include "combat/world_bar.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -42,6 +46,10 @@ using nlohmann::json;
 
 constexpr std::array<std::string_view, kEnemyTypeCount> kTypeNames = {
     "BattleShip", "Crusier", "Cannons", "Tank", "AircraftCarrier", "OilTankers"};
+constexpr std::string_view kPropKinds[] = {"wreck", "barge", "patrol"};
+// A rider faster than 10 units per second (0.2 per physics step) can circle a
+// waypoint without ever reaching it.
+constexpr double kMaxRide = 9;
 
 using Field = gameflow::ContentField;
 
@@ -77,8 +85,8 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
   for (auto& [name, field] : root.member("weapons").members()) {
     WeaponSpec w;
     w.projectile = field.member("projectile").text();
-    if (w.projectile != "light" && w.projectile != "heavy")
-      field.member("projectile").fail("must be \"light\" or \"heavy\"");
+    if (w.projectile != "light" && w.projectile != "heavy" && w.projectile != "ray")
+      field.member("projectile").fail("must be \"light\", \"heavy\" or \"ray\"");
     w.fireRate = static_cast<float>(field.member("fireRate").number(0, 60));
     w.ammo = field.member("ammo").whole(1, 1000);
     w.reload = static_cast<float>(field.member("reload").number(0, 60));
@@ -94,6 +102,7 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
     kind.hull = k.member("hull").vector3(0.5, 500);
     kind.mass = static_cast<float>(k.member("mass").number(0.01, 1e6));
     kind.range = static_cast<float>(k.member("range").number(1, 10000));
+    kind.sight = static_cast<float>(k.member("sight").number(0, 10000));
     for (const Field& t : k.member("turrets").elements()) {
       TurretMount mount;
       mount.position = t.member("position").vector3(-kFar, kFar);
@@ -117,9 +126,39 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
       placement.type = enemyType(e.member("type"));
       placement.position = e.member("position").vector3(-kFar, kFar);
       placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
+      if (e.has("speed"))
+        placement.speed = static_cast<float>(e.member("speed").number(0, kMaxRide));
+      if (e.has("weapon")) {
+        placement.weapon = e.member("weapon").text();
+        if (!content.weapons.count(placement.weapon))
+          e.member("weapon").fail("names no entry of weapons");
+      }
       level.enemies.push_back(placement);
     }
     if (level.enemies.empty()) l.member("enemies").fail("must hold at least one enemy");
+    if (l.has("path")) {
+      for (const Field& point : l.member("path").elements())
+        level.path.push_back(point.vector3(-kFar, kFar));
+      if (level.path.empty()) l.member("path").fail("must hold at least one waypoint");
+      if (l.has("laps")) level.laps = l.member("laps").whole(1, 100);
+    }
+    if (l.has("props")) {
+      if (level.path.empty()) l.member("props").fail("need a path to sail");
+      for (const Field& p : l.member("props").elements()) {
+        PropPlacement prop;
+        prop.kind = p.member("kind").text();
+        if (std::find(std::begin(kPropKinds), std::end(kPropKinds), prop.kind) ==
+            std::end(kPropKinds))
+          p.member("kind").fail("must be \"wreck\", \"barge\" or \"patrol\"");
+        prop.position = p.member("position").vector3(-kFar, kFar);
+        prop.yaw = static_cast<float>(p.member("yaw").number(-360, 360));
+        prop.speed = static_cast<float>(p.member("speed").number(0.1, kMaxRide));
+        level.props.push_back(std::move(prop));
+      }
+    }
+    for (const EnemyPlacement& e : level.enemies)
+      if (e.speed > 0 && level.path.empty())
+        l.member("enemies").fail("ride a path the level lacks");
     content.levels.push_back(std::move(level));
   }
   return content;
@@ -263,6 +302,22 @@ engine::Image* bar(engine::Engine& e, SceneObject& parent, const std::string& na
   return image;
 }
 
+// The hit points as a figure just right of a bar made by `bar`.
+engine::Text* barFigure(engine::Engine& e, engine::Image& fill, int fontSize) {
+  SceneObject* back = &fill.transform().parent()->object();
+  SceneObject* label = child(e, "Figure", *back);
+  auto* rect = label->addComponent<engine::UiRect>();
+  rect->anchorMin = rect->anchorMax = {1, 0.5f};
+  rect->pivot = {0, 0.5f};
+  rect->anchoredPosition = {6, 0};
+  rect->size = {static_cast<float>(fontSize) * 4, static_cast<float>(fontSize) + 6};
+  auto* text = label->addComponent<engine::Text>();
+  text->fontSize = fontSize;
+  text->color = engine::Color::white();
+  text->alignment = engine::TextAlignment::MiddleLeft;
+  return text;
+}
+
 struct TurretSetup {
   std::string name;
   Vector3 position;
@@ -344,6 +399,167 @@ Color enemyGrey(EnemyType type) {
 void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
                     const EnemyContent& content);
 
+SceneObject* enemyProjectile(const CombatTemplates& t, const WeaponSpec& w) {
+  if (w.projectile == "heavy") return t.enemyShell.get();
+  if (w.projectile == "ray") return t.enemyRay.get();
+  return t.enemyBullet.get();
+}
+
+// A trigger projectile on the projectile layer with a rigid body, as the
+// launchers' shots are.
+SceneObject* shotTemplate(engine::Engine& e, SceneObject& holder, const std::string& name,
+                          float radius) {
+  SceneObject* shot = templateObject(e, name, holder);
+  shot->setTag("Projectile");
+  shot->setLayer(kProjectileLayer);
+  auto* body = shot->addComponent<engine::Rigidbody>();
+  body->setUseGravity(false);
+  body->setMass(0.2f);
+  auto* sphere = shot->addComponent<engine::SphereCollider>();
+  sphere->setRadius(radius);
+  sphere->setIsTrigger(true);
+  return shot;
+}
+
+// A hit-scan shot: its ray, drawn as a bright band, lives `life` seconds.
+SceneObject* rayTemplate(engine::Engine& e, SceneObject& holder, const std::string& name,
+                         int32_t range, int32_t damage, float width, Color color,
+                         SceneObject* impact) {
+  SceneObject* ray = templateObject(e, name, holder);
+  ray->setLayer(kProjectileLayer);
+  auto* line = ray->addComponent<engine::LineRenderer>();
+  line->startWidth = width;
+  line->endWidth = width * 0.6f;
+  line->startColor = color;
+  line->endColor = {color.r, color.g, color.b, 0.6f};
+  auto* shot = ray->addComponent<RayShoot>();
+  shot->Range = range;
+  shot->DamageBase::Damage = damage;
+  shot->Explosion = impact;
+  shot->LifeTime = 0.35f;
+  shot->Trail = line;
+  pooledFor(*ray, 0.35f);
+  return ray;
+}
+
+void buildPackTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder) {
+  using engine::ParticleKind;
+  // A torpedo strike: a column of water, a push and pieces of hull flying.
+  SceneObject* blast = effectTemplate(e, holder, "TorpedoBlast", ParticleKind::Splash, 14, 1.6f,
+                                      {0.85f, 0.92f, 1, 1}, 3);
+  particles(*child(e, "Fire", *blast), ParticleKind::Explosion, 9, 1.1f, {1, 0.5f, 0.15f, 1});
+  auto* push = blast->addComponent<Explosion>();
+  push->Force = 900;
+  push->Radius = 10;
+  push->Sounds = {clip("torpedo_explosion", 2)};
+  auto* pieces = blast->addComponent<ExplosionObject>();
+  pieces->Prefab = t.debris;
+  pieces->Num = 5;
+  pieces->Scale = 1;
+  pieces->Force = {200, 400, 200};
+  pieces->LifeTimeObject = 2.5f;
+  t.torpedoBlast = blast;
+
+  SceneObject* torpedo = shotTemplate(e, holder, "Torpedo", 0.6f);
+  mesh(*torpedo, MeshKind::Missile, {0.5f, 0.5f, 2.6f}, {0.2f, 0.22f, 0.25f, 1});
+  auto* wake = torpedo->addComponent<engine::TrailRenderer>();
+  wake->time = 1.5f;
+  wake->startWidth = 1.2f;
+  wake->startColor = {0.9f, 0.95f, 1, 0.7f};
+  auto* run = torpedo->addComponent<MoverBullet>();
+  run->Speed = 30;
+  run->SpeedMax = 55;
+  run->SpeedMult = 20;
+  run->Lifetime = 6;
+  auto* warhead = torpedo->addComponent<Damage>();
+  warhead->DamageBase::Damage = 110;
+  warhead->Explosive = true;
+  warhead->ExplosionRadius = 6;
+  warhead->Effect = blast;
+  pooledFor(*torpedo);
+  t.torpedo = torpedo;
+
+  SceneObject* rocket = shotTemplate(e, holder, "Rocket", 0.35f);
+  mesh(*rocket, MeshKind::Missile, {0.25f, 0.25f, 1.3f}, {0.9f, 0.3f, 0.2f, 1});
+  auto* smoke = rocket->addComponent<engine::TrailRenderer>();
+  smoke->time = 0.6f;
+  smoke->startWidth = 0.45f;
+  auto* seeker = rocket->addComponent<MoverMissile>();
+  seeker->Speed = 50;
+  seeker->SpeedMax = 110;
+  seeker->SpeedMult = 60;
+  seeker->Noise = {2, 2, 2};
+  seeker->Damping = 4;
+  seeker->TargetLockDirection = 0.6f;
+  seeker->DistanceLock = 180;
+  seeker->DurationLock = 5;
+  seeker->Seeker = true;
+  seeker->LifeTime = 3.5f;
+  auto* charge = rocket->addComponent<Damage>();
+  charge->DamageBase::Damage = 35;
+  charge->Explosive = true;
+  charge->ExplosionRadius = 5;
+  charge->Effect = t.explosion;
+  pooledFor(*rocket);
+  t.rocket = rocket;
+
+  SceneObject* impact = effectTemplate(e, holder, "RailImpact", ParticleKind::Sparks, 4, 0.5f,
+                                       {0.5f, 0.95f, 1, 1}, 1);
+  auto* knock = impact->addComponent<Explosion>();
+  knock->Force = 300;
+  knock->Radius = 5;
+  knock->Sounds = {clip("rail_impact", 0.5f)};
+  t.railImpact = impact;
+  t.railShot = rayTemplate(e, holder, "RailShot", 240, 80, 0.7f, {0.45f, 0.95f, 1, 1}, impact);
+  t.enemyRay =
+      rayTemplate(e, holder, "EnemyRay", 130, 18, 0.5f, {1, 0.35f, 0.25f, 1}, t.hitSpark.get());
+  t.arcLink =
+      rayTemplate(e, holder, "ArcLink", 150, 30, 0.45f, {0.75f, 0.5f, 1, 1}, t.hitSpark.get());
+
+  SceneObject* arc = templateObject(e, "ArcSource", holder);
+  arc->setLayer(kProjectileLayer);
+  particles(*arc, ParticleKind::Sparks, 3, 0.3f, {0.75f, 0.5f, 1, 1});
+  auto* chain = arc->addComponent<ChainDamage>();
+  chain->ChainObject = t.arcLink;
+  chain->NumberChain = 2;
+  chain->Distance = 150;
+  chain->Direction = 0.35f;
+  pooledFor(*arc, 0.3f);
+  t.arcSource = arc;
+}
+
+// Vessels that only sail the level's path: no collider, no receiver.
+void buildPropTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder) {
+  SceneObject* wreck = templateObject(e, "DriftingWreck", holder);
+  SceneObject* hulk = child(e, "Hull", *wreck);
+  hulk->transform().setLocalEulerAngles({6, 0, 14});  // listing, low in the water
+  mesh(*hulk, MeshKind::ShipHull, {5, 2.2f, 16}, {0.16f, 0.14f, 0.13f, 1}, {0, -0.3f, 0});
+  particles(*child(e, "Smoke", *wreck, {0, 2, -2}), engine::ParticleKind::Smoke, 9, 4,
+            {0.12f, 0.12f, 0.12f, 0.7f})
+      ->loop = true;
+  particles(*child(e, "Fire", *wreck, {0, 1, -2}), engine::ParticleKind::Fire, 3, 1.2f,
+            {1, 0.45f, 0.1f, 1})
+      ->loop = true;
+  t.props["wreck"] = wreck;
+
+  SceneObject* barge = templateObject(e, "CargoBarge", holder);
+  mesh(*barge, MeshKind::ShipHull, {6, 2, 20}, {0.32f, 0.26f, 0.2f, 1}, {0, 0.2f, 0});
+  const Color crates[] = {{0.7f, 0.3f, 0.2f, 1}, {0.25f, 0.45f, 0.6f, 1}, {0.75f, 0.6f, 0.2f, 1}};
+  for (int i = 0; i < 3; ++i)
+    mesh(*child(e, "Crates" + std::to_string(i), *barge, {0, 2, -5.0f + 5.0f * i}), MeshKind::Box,
+         {4, 2, 4}, crates[i]);
+  t.props["barge"] = barge;
+
+  SceneObject* patrol = templateObject(e, "PatrolBoat", holder);
+  mesh(*patrol, MeshKind::ShipHull, {3, 2, 9}, {0.5f, 0.52f, 0.5f, 1}, {0, 0.3f, 0});
+  mesh(*child(e, "Mast", *patrol, {0, 1.5f, -1}), MeshKind::Mast, {0.3f, 5, 0.3f},
+       {0.3f, 0.3f, 0.32f, 1});
+  auto* lamp = mesh(*child(e, "Lamp", *patrol, {0, 6.5f, -1}), MeshKind::Sphere, {0.6f, 0.6f, 0.6f},
+                    {1, 0.9f, 0.5f, 1});
+  lamp->unlit = true;
+  t.props["patrol"] = patrol;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- scene parts
@@ -362,6 +578,7 @@ static CombatTemplates& combatTemplatesFrom(engine::Engine& e, const EnemyConten
   // tag), so they need not pair at all: a dense volley would make many pairs,
   // each one checked every substep.
   engine::physicsWorld(e).ignoreLayerCollision(kProjectileLayer, kProjectileLayer);
+  engine::physicsWorld(e).ignoreLayerCollision(kProjectileLayer, kCheckpointLayer);
   SceneObject* holder = e.createObject("CombatTemplates");
   auto* t = holder->addComponent<CombatTemplates>();
   buildTemplates(e, *t, *holder, content);
@@ -454,6 +671,9 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
   pooledFor(*missile);
   t.playerMissile = missile;
 
+  buildPackTemplates(e, t, holder);
+  buildPropTemplates(e, t, holder);
+
   // Enemies, one per kind.
   const auto gunSound = clip("gun_enemy", 0.4f);
   const auto hitSound = clip("hit_metal", 0.3f);
@@ -508,6 +728,8 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
     receiver->enemyType = type;
     receiver->HP = kind.hp;
     receiver->HealthBar = fill;
+    receiver->HealthText = barFigure(e, *fill, 12);
+    ShowHealth(fill, receiver->HealthText.get(), receiver->HP, static_cast<float>(receiver->HP));
     receiver->Effect = wreck;
     receiver->HitSound = {hitSound};
 
@@ -515,6 +737,19 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
     weapons->tagsToFind = {"Player"};
     weapons->tagsToIgnore = {"Enemy"};
     weapons->range = kind.range;
+
+    // One sight asset per kind, shared by all its vessels.
+    auto sightAsset = std::make_shared<AI_Sight_Parameters>();
+    sightAsset->DetectingDistance = kind.sight;
+    auto* sight = enemy->addComponent<EnemySight>();
+    sight->sightParam = std::move(sightAsset);
+    auto* alert = enemy->addComponent<EnemyAlert>();
+    alert->sight = sight;
+    alert->weapons = weapons;
+    alert->turnRate = onLand ? 0.0f : 12.0f;
+    SceneObject* alarm = child(e, "AlarmLight", *enemy, {0, kind.hull.y + 1.5f, 0});
+    mesh(*alarm, MeshKind::Sphere, {1.2f, 1.2f, 1.2f}, {1, 0.12f, 0.08f, 1})->unlit = true;
+    alert->alarmLight = alarm;
     int n = 0;
     for (const TurretMount& m : kind.turrets) {
       const WeaponSpec& w = content.weapons.find(m.weapon)->second;
@@ -522,7 +757,7 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
       s.name = "Mount" + std::to_string(n++);
       s.position = m.position;
       s.yaw = m.yaw;
-      s.projectile = w.projectile == "heavy" ? t.enemyShell.get() : t.enemyBullet.get();
+      s.projectile = enemyProjectile(t, w);
       s.fireRate = w.fireRate;
       s.ammo = w.ammo;
       s.reload = w.reload;
@@ -539,6 +774,127 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
 }  // namespace
 
 // ---------------------------------------------------------------- player ships
+
+std::string_view weaponPackName(std::string_view pack) {
+  if (pack == "torpedoes") return "Torpedoes";
+  if (pack == "rockets") return "Rockets";
+  if (pack == "railgun") return "Rail gun";
+  if (pack == "tesla") return "Arc cannon";
+  return {};
+}
+
+namespace {
+
+// One manually fired launcher of a pack, aimed along the bow.
+struct PackLauncher {
+  Vector3 position;
+  SceneObject* projectile = nullptr;
+  float fireRate = 0.5f;
+  int32_t ammo = 4;
+  float reload = 4;
+  float spread = 1;
+  std::string sound;
+  MeshKind look = MeshKind::Barrel;
+  Vector3 lookSize{0.5f, 0.5f, 2};
+};
+
+std::vector<PackLauncher> packLaunchers(const CombatTemplates& t, std::string_view pack,
+                                        Vector3 hull) {
+  const float bow = hull.z / 2;
+  const float beam = hull.x / 2 - 0.6f;
+  if (pack == "torpedoes")
+    return {{{beam, 0.6f, bow - 1},
+             t.torpedo.get(),
+             1.0f,
+             2,
+             5,
+             0.5f,
+             "torpedo_launch",
+             MeshKind::Cylinder,
+             {0.7f, 0.7f, 0.7f}},
+            {{-beam, 0.6f, bow - 1},
+             t.torpedo.get(),
+             1.0f,
+             2,
+             5,
+             0.5f,
+             "torpedo_launch",
+             MeshKind::Cylinder,
+             {0.7f, 0.7f, 0.7f}}};
+  if (pack == "rockets")
+    return {{{beam - 0.4f, 3, 1},
+             t.rocket.get(),
+             0.3f,
+             4,
+             4,
+             3,
+             "rocket_launch",
+             MeshKind::Box,
+             {1, 0.8f, 1.6f}},
+            {{-beam + 0.4f, 3, 1},
+             t.rocket.get(),
+             0.3f,
+             4,
+             4,
+             3,
+             "rocket_launch",
+             MeshKind::Box,
+             {1, 0.8f, 1.6f}}};
+  if (pack == "railgun")
+    return {{{0, 2.5f, bow + 0.5f},
+             t.railShot.get(),
+             0.7f,
+             3,
+             4,
+             0.2f,
+             "railgun",
+             MeshKind::Barrel,
+             {0.45f, 0.45f, 4}}};
+  if (pack == "tesla")
+    return {{{0, 3.5f, bow - 2},
+             t.arcSource.get(),
+             0.6f,
+             4,
+             5,
+             0,
+             "tesla_cannon",
+             MeshKind::Sphere,
+             {1.2f, 1.2f, 1.2f}}};
+  return {};
+}
+
+void addWeaponPacks(engine::Engine& e, const CombatTemplates& t, SceneObject& ship, Vector3 hull,
+                    const std::vector<std::string>& packs) {
+  SceneObject* holder = child(e, "WeaponPacks", ship);
+  auto* controller = ship.addComponent<WeaponPackController>();
+  controller->TargetTag = {"Enemy"};
+  controller->IgnoreTag = {"Player"};
+  for (const std::string& name : packs) {
+    SceneObject* packObject = child(e, std::string(weaponPackName(name)), *holder);
+    WeaponPack pack;
+    int n = 0;
+    for (const PackLauncher& spec : packLaunchers(t, name, hull)) {
+      SceneObject* mount = child(e, "Launcher" + std::to_string(n++), *packObject, spec.position);
+      mesh(*mount, spec.look, spec.lookSize, {0.3f, 0.32f, 0.36f, 1});
+      auto* launcher = mount->addComponent<WeaponLauncher>();
+      launcher->Owner = &ship;
+      launcher->Missile = spec.projectile;
+      launcher->FireRate = spec.fireRate;
+      launcher->Ammo = launcher->AmmoMax = spec.ammo;
+      launcher->ReloadTime = spec.reload;
+      launcher->Spread = spec.spread;
+      launcher->Muzzle = t.muzzleFlash;
+      launcher->MuzzleLifeTime = 0.25f;
+      launcher->SoundGun = {clip(spec.sound, 0.6f)};
+      launcher->ShowHUD = false;
+      pack.WeaponLists.emplace_back(launcher);
+    }
+    controller->weaponPacks.emplace_back(std::move(pack));
+  }
+  ship.addComponent<GunHanddle>()->weaponPackController = controller;
+}
+
+}  // namespace
 
 SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& content,
                              int storeIndex) {
@@ -576,9 +932,8 @@ SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& con
   receiver->HP = settings.HP;
   receiver->maxHealth = settings.maxHealth;
   receiver->healthBar = fill;
-  fill->setFillAmount(settings.maxHealth != 0
-                          ? static_cast<float>(settings.HP) / static_cast<float>(settings.maxHealth)
-                          : 0.0f);
+  receiver->healthText = barFigure(e, *fill, 20);
+  ShowHealth(fill, receiver->healthText.get(), settings.HP, static_cast<float>(settings.maxHealth));
   receiver->Effect = t.wreck;
   receiver->HitSound = {clip("hit_metal", 0.3f)};
 
@@ -623,6 +978,7 @@ SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& con
     launcher.yaw = 180;
     weapons->Weapons.emplace_back(turret(e, ship, launcher));
   }
+  if (!content.packs.empty()) addWeaponPacks(e, t, ship, hull, content.packs);
   return &ship;
 }
 
@@ -645,6 +1001,46 @@ std::vector<SceneObject*> buildPlayerShips(engine::Engine& e) {
 
 // ---------------------------------------------------------------- levels
 
+std::vector<SceneObject*> buildLevelProps(engine::Engine& e, const EnemyContent& content,
+                                          int levelIndex, Transform& levelObject) {
+  std::vector<SceneObject*> out;
+  if (levelIndex < 0 || levelIndex >= static_cast<int>(content.levels.size())) return out;
+  const LevelEnemies& level = content.levels[static_cast<size_t>(levelIndex)];
+  if (level.path.empty()) return out;
+  CombatTemplates& t = combatTemplatesFrom(e, content);
+
+  SceneObject* path = e.createObject(WaypointRider::kPathName, &levelObject);
+  path->addComponent<WaypointManager>();
+  int n = 0;
+  for (int32_t lap = 0; lap < level.laps; ++lap)
+    for (const Vector3& at : level.path) {
+      SceneObject* point = child(e, "Waypoint" + std::to_string(++n), *path, at);
+      // A marker for laying out the path; hidden once the level runs.
+      mesh(*point, MeshKind::Buoy, {1.5f, 2.5f, 1.5f}, {0.95f, 0.8f, 0.2f, 1});
+      point->addComponent<Waypoint>();
+    }
+
+  n = 0;
+  for (const PropPlacement& placement : level.props) {
+    auto found = t.props.find(placement.kind);
+    SceneObject* source = found == t.props.end() ? nullptr : found->second.get();
+    if (!source) continue;
+    SceneObject* prop = e.copyObject(*source, &levelObject);
+    prop->setName(source->name() + " " + std::to_string(++n));
+    prop->transform().setLocalPosition(placement.position);
+    prop->transform().setLocalEulerAngles({0, placement.yaw, 0});
+    prop->addComponent<WaypointRider>()->movementSpeed = placement.speed;
+    prop->setActive(true);
+    out.push_back(prop);
+  }
+  return out;
+}
+
+std::vector<SceneObject*> buildLevelProps(engine::Engine& e, int levelIndex,
+                                          Transform& levelObject) {
+  return buildLevelProps(e, enemyContent(), levelIndex, levelObject);
+}
+
 std::vector<SceneObject*> buildLevelEnemies(engine::Engine& e, const EnemyContent& content,
                                             int levelIndex, Transform& levelObject,
                                             std::function<void()> onEnemyDead) {
@@ -663,6 +1059,21 @@ std::vector<SceneObject*> buildLevelEnemies(engine::Engine& e, const EnemyConten
     const EnemyKind& kind = content.kinds[static_cast<size_t>(placement.type)];
     enemy->getComponent<DamageManagerEnemy>()->HP = scaledHp(kind, level.strength);
     enemy->addComponent<EnemyDeathRelay>()->onDead = onEnemyDead;
+    if (!placement.weapon.empty()) {
+      const WeaponSpec& w = content.weapons.find(placement.weapon)->second;
+      for (AutomaticShooter* mount : enemy->getComponentsInChildren<AutomaticShooter>(true))
+        if (auto* launcher = mount->object().getComponent<WeaponLauncher>()) {
+          launcher->Missile = enemyProjectile(t, w);
+          launcher->FireRate = w.fireRate;
+          launcher->Ammo = launcher->AmmoMax = w.ammo;
+          launcher->ReloadTime = w.reload;
+        }
+    }
+    if (placement.speed > 0) {
+      auto* rider = enemy->addComponent<WaypointRider>();
+      rider->movementSpeed = placement.speed;
+      enemy->getComponent<EnemyAlert>()->rider = rider;
+    }
     enemy->setActive(true);
     out.push_back(enemy);
   }

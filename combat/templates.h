@@ -28,10 +28,12 @@ namespace combat {
 inline constexpr int kEnemyTypeCount = 6;
 // Projectiles fly on this layer, which the turrets' scans leave out.
 inline constexpr int kProjectileLayer = 8;
+// Checkpoint markers: only ships pass through them, projectiles never meet them.
+inline constexpr int kCheckpointLayer = 9;
 
 // A turret gun of the enemies.
 struct WeaponSpec {
-  std::string projectile;  // "light" or "heavy"
+  std::string projectile;  // "light", "heavy" or "ray" (hit-scan)
   float fireRate = 0.1f;
   int32_t ammo = 10;
   float reload = 1;
@@ -49,6 +51,7 @@ struct EnemyKind {
   engine::Vector3 hull{5, 5, 18};  // beam, height, length of the box collider
   float mass = 50;
   float range = 90;  // of its turrets' scan
+  float sight = 60;  // its lookouts' detecting distance; its guns hold fire till then
   std::vector<TurretMount> turrets;
 };
 
@@ -56,11 +59,25 @@ struct EnemyPlacement {
   EnemyType type = EnemyType::Crusier;
   engine::Vector3 position;  // under the level's content object
   float yaw = 0;
+  float speed = 0;  // above 0: rides the level's path at this speed
+  std::string weapon;  // when set, every turret of this vessel carries it
+};
+
+// A vessel that only sails the level's path: "wreck", "barge" or "patrol".
+struct PropPlacement {
+  std::string kind;
+  engine::Vector3 position;  // under the level's content object
+  float yaw = 0;
+  float speed = 3;
 };
 
 struct LevelEnemies {
   float strength = 1;  // multiplies the kinds' hit points
   std::vector<EnemyPlacement> enemies;
+  // The level's "Waypoints" path, sailed `laps` times; empty: none.
+  std::vector<engine::Vector3> path;
+  int32_t laps = 1;
+  std::vector<PropPlacement> props;
 };
 
 struct EnemyContent {
@@ -74,6 +91,10 @@ EnemyContent parseEnemies(std::string_view json, const std::string& file);
 EnemyContent loadEnemies(const std::filesystem::path& directory);
 // content/enemies.json of the configured content folder, read once.
 const EnemyContent& enemyContent();
+
+// The names of the weapon packs' objects, as the HUD shows them, for the pack
+// names of ships.json ("torpedoes" -> "Torpedoes").
+std::string_view weaponPackName(std::string_view pack);
 
 // The name used in enemies.json and in messages ("Crusier", "OilTankers"...).
 std::string_view enemyTypeName(EnemyType type);
@@ -90,12 +111,23 @@ class CombatTemplates : public engine::Component {
   engine::Ref<engine::SceneObject> playerMissile;
   engine::Ref<engine::SceneObject> enemyBullet;  // "light"
   engine::Ref<engine::SceneObject> enemyShell;   // "heavy"
+  engine::Ref<engine::SceneObject> enemyRay;     // "ray"
   engine::Ref<engine::SceneObject> muzzleFlash;
   engine::Ref<engine::SceneObject> shellCase;
   engine::Ref<engine::SceneObject> hitSpark;
   engine::Ref<engine::SceneObject> explosion;  // missile warheads
   engine::Ref<engine::SceneObject> wreck;      // death of a vessel
   engine::Ref<engine::SceneObject> debris;
+  // The weapon packs' projectiles and their impacts.
+  engine::Ref<engine::SceneObject> torpedo;
+  engine::Ref<engine::SceneObject> torpedoBlast;  // a push and flying debris
+  engine::Ref<engine::SceneObject> rocket;
+  engine::Ref<engine::SceneObject> railShot;  // hit-scan
+  engine::Ref<engine::SceneObject> railImpact;
+  engine::Ref<engine::SceneObject> arcSource;  // chains to the targets ahead
+  engine::Ref<engine::SceneObject> arcLink;
+  // Path props by kind.
+  std::map<std::string, engine::Ref<engine::SceneObject>, std::less<>> props;
   std::array<engine::Ref<engine::SceneObject>, kEnemyTypeCount> enemies;
 
   engine::SceneObject* enemy(EnemyType type) const {
@@ -113,13 +145,24 @@ engine::SceneObject* buildWeaponSystem(engine::Engine& engine);
 // One inactive player ship per entry, in store order: a ShipController on a
 // body afloat at y = 0, a DamageManagerPlayer with a health bar on its own
 // HUD canvas, and an AutomaticWeapons hunting "Enemy" with two or more gun
-// turrets (missile turrets from the third ship on). Tag "Player".
+// turrets (missile turrets from the third ship on). Tag "Player". The ship's
+// weapon packs sit under its child "WeaponPacks", one child per pack named
+// by weaponPackName, driven by a WeaponPackController and a GunHanddle.
 std::vector<engine::SceneObject*> buildPlayerShips(engine::Engine& engine,
                                                    const std::vector<gameflow::ShipContent>& ships);
 // The same for content/ships.json.
 std::vector<engine::SceneObject*> buildPlayerShips(engine::Engine& engine);
 engine::SceneObject* buildPlayerShip(engine::Engine& engine, const gameflow::ShipContent& ship,
                                      int storeIndex);
+
+// The path ("Waypoints", its markers hidden once the level runs, with a
+// WaypointManager) and the props of level `levelIndex` under `levelObject`.
+// Returns the props; none and no path when the level has no path.
+std::vector<engine::SceneObject*> buildLevelProps(engine::Engine& engine, int levelIndex,
+                                                  engine::Transform& levelObject);
+std::vector<engine::SceneObject*> buildLevelProps(engine::Engine& engine,
+                                                  const EnemyContent& content, int levelIndex,
+                                                  engine::Transform& levelObject);
 
 // Places level `levelIndex` (0-based) of enemies.json under `levelObject`:
 // copies of the enemy templates, each calling `onEnemyDead` once when it dies.

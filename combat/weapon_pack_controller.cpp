@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer_model.h"
 #include "platform/virtual_input.h"
@@ -133,6 +134,8 @@ WeaponLauncher* WeaponController::GetCurrentWeapon() const {
 // ---------------------------------------------------------------- GunHanddle
 
 void GunHanddle::onFrame() {
+  // Nothing fires while the game stands still (orders, pause, end screens).
+  if (engine().time().timeScale() == 0) return;
   if (platform::VirtualInput::GetButton(kFireButton)) {
     if (weapon)
       weapon->LaunchWeapon();
@@ -148,7 +151,11 @@ void GunHanddle::onFrame() {
   }
   // Once per press: stepping every frame the button is held would leave the
   // choice to chance.
-  if (weapon && platform::VirtualInput::GetButtonDown(kSwitchButton)) weapon->SwitchWeapon();
+  if (!platform::VirtualInput::GetButtonDown(kSwitchButton)) return;
+  if (weapon)
+    weapon->SwitchWeapon();
+  else if (weaponPackController)
+    weaponPackController->SwitchWeapon();
 }
 
 void GunHanddle::tellCurrentLauncher(const char* message) {

@@ -80,8 +80,8 @@ class WeaponController : public engine::Component {
   void activateCurrent();
 };
 
-// The fire buttons: "Fire1" fires while held, "Fire2" switches the single
-// weapon's launcher.
+// The fire buttons: "Fire1" fires while held, a press of "Fire2" switches the
+// single weapon's launcher, or the weapon pack when there is no single weapon.
 class GunHanddle : public engine::Component {
  public:
   // Fired instead of the packs when set.

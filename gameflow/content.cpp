@@ -1,5 +1,6 @@
 #include "gameflow/content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -70,6 +71,14 @@ std::vector<ShipContent> parseShips(std::string_view text, const std::string& fi
     ship.settings.m_enableAudio = settings.member("m_enableAudio").boolean();
     ship.settings.HP = settings.member("HP").positiveWhole();
     ship.settings.maxHealth = settings.member("maxHealth").positiveWhole();
+    if (entry.has("packs"))
+      for (const Field& pack : entry.member("packs").elements()) {
+        std::string name = pack.text();
+        if (std::find(std::begin(kWeaponPacks), std::end(kWeaponPacks), name) ==
+            std::end(kWeaponPacks))
+          pack.fail("\"" + name + "\" is not a weapon pack (torpedoes, rockets, railgun, tesla)");
+        ship.packs.push_back(std::move(name));
+      }
     ships.push_back(std::move(ship));
   }
   // The store shows one ship at a time and owns ship 0 from the start.
@@ -86,7 +95,16 @@ std::vector<LevelContent> parseLevels(std::string_view text, const std::string& 
     LevelContent level;
     level.objective = entry.member("objective").nonEmptyText();
     level.timeLimit = entry.member("timeLimit").positiveWhole();
-    level.killsNeeded = entry.member("killsNeeded").positiveWhole();
+    std::string type = entry.has("objectiveType") ? entry.member("objectiveType").text() : "kills";
+    if (type == "checkpoints") {
+      for (const Field& point : entry.member("checkpoints").elements())
+        level.checkpoints.push_back(point.vector3());
+      if (level.checkpoints.empty()) entry.member("checkpoints").fail("must hold a checkpoint");
+    } else if (type == "kills") {
+      level.killsNeeded = entry.member("killsNeeded").positiveWhole();
+    } else {
+      entry.member("objectiveType").fail("must be \"kills\" or \"checkpoints\"");
+    }
     Field start = entry.member("startPoint");
     level.startPosition = start.member("position").vector3();
     level.startYaw = static_cast<float>(start.member("yaw").number());

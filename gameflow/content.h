@@ -52,14 +52,22 @@ struct ShipContent {
   float speed = 0;
   float turn = 0;
   ShipSettings settings;
+  // Manually fired weapon packs, in switching order (names of kWeaponPacks).
+  std::vector<std::string> packs;
 };
+
+// The weapon packs a ship of ships.json may carry.
+inline constexpr std::string_view kWeaponPacks[] = {"torpedoes", "rockets", "railgun", "tesla"};
 
 struct LevelContent {
   std::string objective;
   int32_t timeLimit = 0;    // whole seconds
-  int32_t killsNeeded = 0;  // at least 1
+  int32_t killsNeeded = 0;  // at least 1 for a kill level; 0 for a checkpoint level
   engine::Vector3 startPosition;
   float startYaw = 0;  // degrees
+  // "objectiveType": "checkpoints": the course to sail, in order; empty for
+  // a kill level.
+  std::vector<engine::Vector3> checkpoints;
 };
 
 struct MenuSettings {

@@ -29,6 +29,9 @@ class ContentField {
     throw ContentError(file_ + ": " + (path_.empty() ? "" : path_ + " ") + std::string(what));
   }
 
+  // For optional members.
+  bool has(const std::string& name) const { return value_.is_object() && value_.contains(name); }
+
   ContentField member(const std::string& name) const {
     if (!value_.is_object()) fail("must be an object");
     auto it = value_.find(name);

@@ -19,7 +19,8 @@ LevelController::LevelController(const LevelController& other)
       levelDiscriptionText2(other.levelDiscriptionText2),
       TimerText(other.TimerText),
       storeSelector(other.storeSelector),
-      Levels(other.Levels) {}
+      Levels(other.Levels),
+      CheckPointLevels(other.CheckPointLevels) {}
 
 void LevelController::StartLevel(int level) {
   for (const auto& entry : Levels)
@@ -53,13 +54,21 @@ void LevelController::StartLevel(int level) {
   if (playerCam && player) playerCam->target = player->shipCenter;
 
   objective->Initialize();
+  currentCourse = static_cast<size_t>(index) < CheckPointLevels.size()
+                      ? CheckPointLevels[static_cast<size_t>(index)]
+                      : nullptr;
+  if (CheckPoints* course = currentCourse.get()) course->Initialize();
   if (objective->levelObject) objective->levelObject->setActive(true);
 }
 
 void LevelController::DoUpdate() {
   if (TimerText && Timer)
     TimerText->text = Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
-  if (levelDiscriptionText2)
+  if (levelDiscriptionText2 && currentCourse)
+    levelDiscriptionText2->text = "CHECKPOINTS " +
+                                  gameflow::Padded(currentCourse->currentCheckPointIndex(), 2) +
+                                  " / " + gameflow::Padded(currentCourse->LastCheckPoint(), 2);
+  else if (levelDiscriptionText2)
     if (MultiTask* objective = currnetLevel.get())
       levelDiscriptionText2->text = "KILLED ENEMY " +
                                     gameflow::Padded(objective->tasks.AttemptCounter, 2) + " / " +

@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/text.h"
 #include "framework/time_counter.h"
+#include "gameflow/checkpoint_objective.h"
 #include "gameflow/level_data.h"
 #include "menus/store_selector.h"
 
@@ -35,10 +36,14 @@ class LevelController {
  private:
   Orvik::StoreSelector storeSelector;
   std::vector<engine::Ref<MultiTask>> Levels;
+  // Per level, the checkpoint course that wins it; empty for a kill level.
+  std::vector<engine::Ref<CheckPoints>> CheckPointLevels;
 
  public:
   // The objective of the level being played.
   engine::Ref<MultiTask> currnetLevel;
+  // The course of the level being played, when it is a checkpoint level.
+  engine::Ref<CheckPoints> currentCourse;
   // The ship spawned for this level.
   engine::Ref<ShipController> player;
   // The level timer; replaced once at most, by the revive.
@@ -56,6 +61,9 @@ class LevelController {
   const Orvik::StoreSelector& storeSelectorSetting() const { return storeSelector; }
   void setLevels(std::vector<engine::Ref<MultiTask>> levels) { Levels = std::move(levels); }
   const std::vector<engine::Ref<MultiTask>>& levelsSetting() const { return Levels; }
+  void setCheckPoints(std::vector<engine::Ref<CheckPoints>> courses) {
+    CheckPointLevels = std::move(courses);
+  }
 
   // The revive's extra time, in seconds.
   static constexpr float kReviveSeconds = 60;

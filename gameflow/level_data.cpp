@@ -5,6 +5,8 @@
 
 void MultiTask::UpdateTask() {
   ++tasks.AttemptCounter;
+  // No kill target: the level is won another way (a checkpoint course).
+  if (tasks.requireNoOfAttempt <= 0) return;
   if (tasks.AttemptCounter < tasks.requireNoOfAttempt) return;
   // Owned by this objective: the completion is lost if its object goes away
   // first. Every kill past the target asks again; the controller pays once.

@@ -1,16 +1,22 @@
 // The menu scene: main menu, settings, level selection, store, quit dialog,
 // daily reward.
 
+#include "camera_hud/small_ui.h"
+#include "combat/templates.h"
 #include "engine/render/renderer_model.h"
 #include "engine/ui/scrollbar.h"
+#include "framework/relays/event_relays.h"
 #include "gameflow/level_selection.h"
 #include "menus/menu_manager.h"
 #include "menus/store_manager.h"
+#include "platform/ads/ad_components.h"
 #include "scenes/common.h"
 #include "scenes/game_scenes.h"
+#include "scenes/menu_feedback.h"
 #include "services/ad_placements.h"
 #include "services/analytics_listener.h"
 #include "services/daily_reward_new.h"
+#include "services/icon_ads.h"
 #include "services/watch_video_ad_handler.h"
 
 namespace scenes {
@@ -55,6 +61,231 @@ SceneObject* shipModel(engine::Engine& engine, SceneObject* display, const std::
     mesh->color = {0.35f, 0.37f, 0.4f, 1};
   }
   return model;
+}
+
+// The wallet on the main menu and in the store, the switches' states, the
+// store's badges, the chosen level, and the notes that confirm a claim, an
+// unlock by video or a level unlocked.
+struct MenuFeedbackParts {
+  SceneObject* canvas;
+  SceneObject* menuPanel;
+  SceneObject* storePanel;
+  SceneObject* storeInfo;
+  SceneObject* levelPanel;
+  Orvik::StoreManager* store;
+  engine::Button* buy;
+  engine::Button* unlockByVideo;
+  engine::Button* musicSwitch;
+  engine::Button* soundSwitch;
+  engine::Button* claim;
+  std::vector<engine::Button*> levels;
+  const std::vector<gameflow::ShipContent>& ships;
+};
+
+void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts& p) {
+  SceneObject* toastPanel =
+      ui.panel(p.canvas, "Toast", Place::centre({0, 250}, {560, 70}), {0.02f, 0.05f, 0.1f, 0.95f});
+  auto* toast = toastPanel->addComponent<Toast>();
+  toast->message =
+      ui.label(toastPanel, "Text", "", Place::centre({0, 0}, {540, 60}), 30, palette::kAccent);
+  toastPanel->setActive(false);
+
+  SceneObject* wallet = ui.panel(p.menuPanel, "Wallet", Place::at({0.5f, 1}, {0, -272}, {300, 48}),
+                                 palette::kBackdrop);
+  ui.image(wallet, "Coin", "coin", Place::at({0, 0.5f}, {12, 0}, {32, 32}), palette::kAccent);
+  wallet->addComponent<WalletLabel>()->label =
+      ui.label(wallet, "Cash", "", Place::at({0, 0.5f}, {54, 0}, {236, 44}), 28, palette::kAccent,
+               engine::TextAlignment::MiddleLeft);
+
+  ui.label(p.storePanel, "WalletCaption", "CASH", Place::at({1, 1}, {-240, -30}, {110, 50}), 34,
+           palette::kAccent, engine::TextAlignment::MiddleRight);
+  auto* view =
+      engine.createObject("StoreView", &p.storePanel->transform())->addComponent<StoreView>();
+  view->store = p.store;
+  view->status = ui.label(p.storeInfo, "Status", "", Place::at({0.5f, 1}, {0, -90}, {460, 40}), 28,
+                          palette::kGood);
+  view->price = &p.store->_PriceText->object();
+  view->buyImage = p.buy->object().getComponent<engine::Image>();
+  view->buyColor = palette::kGood;
+  view->unlockByVideo = &p.unlockByVideo->object();
+  view->toast = toast;
+  view->weaponsLabel = ui.label(p.storePanel, "Weapons", "", Place::at({0, 1}, {20, -360}, {500, 36}),
+                                22, palette::kText, engine::TextAlignment::MiddleLeft);
+  for (const gameflow::ShipContent& ship : p.ships) {
+    std::string line;
+    for (const std::string& pack : ship.packs)
+      line += (line.empty() ? "" : ", ") + std::string(combat::weaponPackName(pack));
+    view->weapons.push_back(line.empty() ? "Turrets only" : "Turrets and " + line);
+  }
+
+  struct Switch {
+    engine::Button* button;
+    const char* onSprite;
+  };
+  for (const Switch& sw : {Switch{p.musicSwitch, "music-on"}, Switch{p.soundSwitch, "sound-on"}}) {
+    auto* state = sw.button->object().addComponent<SpriteState>();
+    state->image = sw.button->object().getComponent<engine::Image>();
+    state->onSprite = sw.onSprite;
+    state->onColor = palette::kGood;
+    state->offColor = {0.45f, 0.47f, 0.5f, 1};
+    state->caption = ui.label(&sw.button->object(), "State", "", Place::centre({0, 0}, {110, 50}),
+                              26, palette::kTextDark);
+    state->onText = "ON";
+    state->offText = "OFF";
+  }
+  for (engine::Button* level : p.levels) {
+    auto* state = level->object().addComponent<SpriteState>();
+    state->image = level->object().getComponent<engine::Image>();
+    state->onSprite = "level-selected";
+    state->onColor = palette::kAccent;
+  }
+  p.levelPanel->addComponent<LevelUnlockNotice>()->toast = toast;
+  onClick(p.claim, [toast = engine::Ref<Toast>(toast)] {
+    if (toast) toast->Show("Daily reward claimed: +100 cash");
+  });
+}
+
+// --- the level selection's row: the ten buttons in one row wider than the
+// screen, scrolled by the scrollbar under it (0 shows level 1, 1 level 10).
+
+constexpr float kLevelSpacing = 190, kLevelButton = 150, kRowMargin = 60;
+constexpr float kRowWidth = kLevelSpacing * (LevelSelection::kLastLevel - 1) + kLevelButton;
+constexpr float kRowShown = 1280 - 2 * kRowMargin;
+
+void layOutLevelRow(UiKit& ui, SceneObject* levelPanel, LevelSelection& selection,
+                    engine::Scrollbar& scroll) {
+  // The buttons stay where they are in the hierarchy (scripts find them by
+  // path); each one slides with the scroll value.
+  std::vector<engine::Ref<engine::UiRect>> row;
+  for (size_t i = 0; i < selection.LevelsButtons.size(); ++i) {
+    Level* level = selection.LevelsButtons[i].get();
+    if (!level) continue;
+    auto* rect = level->object().getComponent<engine::UiRect>();
+    rect->anchorMin = rect->anchorMax = {0, 0.5f};
+    rect->pivot = {0.5f, 0.5f};
+    rect->anchoredPosition = {
+        kRowMargin + kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i), 10};
+    rect->size = {kLevelButton, kLevelButton};
+    row.emplace_back(rect);
+  }
+
+  // The scrollbar's own track takes the pointer, so it can be dragged.
+  SceneObject* bar = &scroll.object();
+  bar->setLayer(5);
+  auto* barRect = bar->addComponent<engine::UiRect>();
+  barRect->anchorMin = barRect->anchorMax = barRect->pivot = {0.5f, 0};
+  barRect->anchoredPosition = {0, 160};
+  barRect->size = {720, 26};
+  auto* track = bar->addComponent<engine::Image>();
+  track->sprite = "bar";
+  track->color = {0.08f, 0.12f, 0.2f, 0.9f};
+  scroll.direction = engine::ScrollDirection::LeftToRight;
+  scroll.setSize(kRowShown / kRowWidth);
+  scroll.onValueChanged().add([row](float value) {
+    const float shift = value * (kRowWidth - kRowShown);
+    for (size_t i = 0; i < row.size(); ++i)
+      if (engine::UiRect* r = row[i].get())
+        r->anchoredPosition.x =
+            kRowMargin + kLevelButton * 0.5f + kLevelSpacing * static_cast<float>(i) - shift;
+  });
+  ui.label(levelPanel, "ScrollHint", "drag to see every level",
+           Place::at({0.5f, 0}, {0, 190}, {720, 30}), 18, {1, 1, 1, 0.6f});
+}
+
+// --- small behaviours of the menu: links in rich text, a hold-to-see card,
+// a cycling picture.
+
+void addMenuUiBehaviours(engine::Engine& engine, UiKit& ui, SceneObject* menuPanel,
+                         SceneObject* storePanel, MenuManager& menu) {
+  engine::Text* links = ui.label(
+      menuPanel, "Links",
+      "<color=#9fd8ff><link=\"privacy\">Privacy policy</link></color>   <color=#ffd24d>|</color>   "
+      "<color=#9fd8ff><link=\"developer\">More from the shipyard</link></color>",
+      Place::at({0.5f, 1}, {0, -222}, {760, 40}), 22);
+  auto* href = links->object().addComponent<HrefManager>();
+  href->hyperLinkDetails = {{"privacy", menu.privacyPolicyUrl},
+                            {"developer", menu.developerPageUrl}};
+
+  // In the store, "i" shows how the stat bars read while it is held.
+  engine::Button* info =
+      ui.button(storePanel, "HoldForInfo", "i", Place::at({0, 1}, {530, -20}, {60, 60}),
+                palette::kButtonQuiet, 30);
+  SceneObject* card = ui.panel(&info->object(), "InfoCard",
+                               Place{{0, 0}, {0, -10}, {460, 120}, {0, 1}}, palette::kBackdrop);
+  card->getComponent<engine::Image>()->raycastTarget = false;
+  ui.label(card, "Text",
+           "Longer bars are better: more hit points and armour\n"
+           "keep you afloat, speed and turning win the chase.",
+           Place::centre({0, 0}, {440, 100}), 20);
+  info->object().addComponent<ButtonPress>()->setObj(card);
+
+  // The ensign over the title changes at a tap.
+  engine::Button* ensign = ui.button(menuPanel, "Ensign", "",
+                                     Place::at({0, 1}, {30, -30}, {80, 80}), palette::kButtonQuiet);
+  engine::Image* flag = ui.image(&ensign->object(), "Flag", "star", Place::centre({0, 0}, {54, 54}),
+                                 palette::kAccent);
+  flag->raycastTarget = false;
+  auto* cycle = ensign->object().addComponent<SwitchImage>();
+  cycle->baseImage = flag;
+  cycle->spritesOptions = {"star", "heart", "coin", "crosshair"};
+  onClick(ensign, call(cycle, &SwitchImage::Switch));
+  (void)engine;
+}
+
+// --- ad placements of the menu: the icon ad on the main menu, the native ad
+// in the store, a rectangle banner beside the settings and the second banner
+// channel under the level selection.
+
+// Panels are built active and the menu's first frame picks the one to show;
+// a panel's ads wait for that, so nothing is asked of the SDK for panels the
+// player never saw.
+class AdsOnceShown : public engine::Component {
+ public:
+  engine::Ref<SceneObject> ads;
+
+ protected:
+  void onFirstFrame() override {
+    if (ads) ads->setActive(true);
+  }
+};
+
+// The panel's holder of ad components, off until the panel is first shown.
+SceneObject* adsOf(engine::Engine& engine, SceneObject* panel) {
+  SceneObject* holder = engine.createObject("Ads", &panel->transform());
+  holder->setActive(false);
+  panel->addComponent<AdsOnceShown>()->ads = holder;
+  return holder;
+}
+
+void addMenuAdPlacements(engine::Engine& engine, SceneObject* controllers, SceneObject* menuPanel,
+                         SceneObject* settingPanel, SceneObject* levelPanel,
+                         SceneObject* storePanel, Orvik::StoreManager& store) {
+  auto* icons = controllers->addComponent<IconAdManager>();
+  SceneObject* menuIcon = adsOf(engine, menuPanel);
+  auto* menuElement = menuIcon->addComponent<platform::IconAdElement>();
+  menuElement->placementIndex = 0;
+  auto* iconHandler = menuPanel->addComponent<IconAdHandler>();
+  iconHandler->adIconScript = menuElement;
+  iconHandler->isMenu = true;
+
+  SceneObject* native = adsOf(engine, storePanel);
+  auto* nativeElement = native->addComponent<platform::IconAdElement>();
+  nativeElement->placementIndex = 0;
+  nativeElement->native = true;
+  storePanel->addComponent<HandleNativeAd>()->iconAd = nativeElement;
+  store.iconAdHandler = nativeElement;
+  icons->objs = {menuIcon, native};
+
+  constexpr int kRectTopLeft = 2, kBottomBanner = 1;
+  SceneObject* settingAds = adsOf(engine, settingPanel);
+  settingAds->addComponent<RectangularBanner>()->sceneIndex = kRectTopLeft;
+  settingAds->addComponent<RectBanner>();
+
+  SceneObject* levelAds = adsOf(engine, levelPanel);
+  auto* smart = levelAds->addComponent<SmartBannerScript>();
+  auto* relay = levelAds->addComponent<OnEnableOnDisable>();
+  relay->onEnable.add(call(smart, &SmartBannerScript::ShowSmartBanner, kBottomBanner));
+  relay->onDisable.add(call(smart, &SmartBannerScript::HiddSmartBanner));
 }
 
 }  // namespace
@@ -122,6 +353,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   ui.label(levelPanel, "Title", "CHOOSE A LEVEL", Place::at({0.5f, 1}, {0, -60}, {800, 70}), 46,
            palette::kAccent);
   auto* selection = levelPanel->addComponent<LevelSelection>();
+  std::vector<engine::Button*> levelButtons;
   for (int i = 1; i <= LevelSelection::kLastLevel; ++i) {
     int row = (i - 1) / 5, column = (i - 1) % 5;
     engine::Button* button = ui.button(levelPanel, "Level" + std::to_string(i), std::to_string(i),
@@ -134,6 +366,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
     level->setUp(&padlock->object(), button->object().getComponent<engine::Image>(), "level-selected",
                  "level");
     selection->LevelsButtons.emplace_back(level);
+    levelButtons.push_back(button);
     onClick(button, call(selection, &LevelSelection::OnClickLevel, i));
   }
   auto* scroll = engine.createObject("Scrollbar", &levelPanel->transform())
@@ -150,7 +383,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   SceneObject* storePanel = ui.fullPanel(canvas, "StorePanel", {0, 0, 0, 0});
   SceneObject* storeInfo = ui.panel(storePanel, "Info", Place::at({0, 1}, {20, -20}, {500, 330}));
   auto* store = storePanel->addComponent<Orvik::StoreManager>();
-  store->TotalCash = ui.label(storePanel, "Wallet", "", Place::at({1, 1}, {-30, -30}, {300, 50}),
+  store->TotalCash = ui.label(storePanel, "Wallet", "", Place::at({1, 1}, {-30, -30}, {200, 50}),
                               34, palette::kAccent, engine::TextAlignment::MiddleRight);
   store->_NameText = ui.label(storeInfo, "Name", "", Place::at({0.5f, 1}, {0, -40}, {460, 50}), 36,
                               palette::kAccent);
@@ -170,9 +403,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* buy = ui.button(storePanel, "Buy", "BUY", Place::at({0.5f, 0}, {0, 40}, {300, 84}),
                                   palette::kGood, 32);
   store->btnBuyText = buy->object().transform().child(0)->object().getComponent<engine::Text>();
-  engine::Button* freeCoins = ui.button(storePanel, "FreeCoins", "FREE COINS",
-                                        Place::at({1, 0}, {-30, 40}, {240, 70}), palette::kButton,
-                                        24);
+  engine::Button* freeCoins =
+      ui.button(storePanel, "UnlockByVideo", "UNLOCK BY VIDEO",
+                Place::at({1, 0}, {-30, 40}, {280, 70}), palette::kButton, 22);
   engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
                                         Place::at({0, 0}, {30, 40}, {200, 70}),
                                         palette::kButtonQuiet);
@@ -233,6 +466,9 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   menu->StorePanel = storePanel;
   menu->SettingPanel = settingPanel;
   menu->StoreElements = display;
+  layOutLevelRow(ui, levelPanel, *selection, *scroll);
+  addMenuUiBehaviours(engine, ui, menuPanel, storePanel, *menu);
+  addMenuAdPlacements(engine, controllers, menuPanel, settingPanel, levelPanel, storePanel, *store);
 
   // --- wiring
   onClick(play, call(menu, &MenuManager::OnclickPlay),
@@ -268,6 +504,10 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
           [panel = engine::Ref<SceneObject>(rewardPanel)] {
             if (panel) panel->setActive(false);
           });
+
+  addMenuFeedback(engine, ui,
+                  {canvas, menuPanel, storePanel, storeInfo, levelPanel, store, buy, freeCoins,
+                   musicSwitch, soundSwitch, claim, levelButtons, content.ships});
 }
 
 }  // namespace scenes

@@ -5,12 +5,14 @@
 #include "engine/debug/debug_draw.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/ui_focus.h"
 
 namespace engine {
 
 void installStandardSystems(Engine& engine) {
   input(engine);
   uiEvents(engine);
+  uiFocus(engine);
   audio(engine);
   debugDraw(engine);
   application(engine);

@@ -39,7 +39,19 @@ float Camera::aspect() const {
 
 void Camera::setAspect(float aspect) { aspect_ = aspect > 0 ? aspect : 0; }
 
+void Camera::setTargetTexture(std::optional<RenderTarget> target) {
+  target_ = std::move(target);
+  if (target_) {
+    target_->width = std::max(target_->width, 1);
+    target_->height = std::max(target_->height, 1);
+    pixelWidth_ = target_->width;
+    pixelHeight_ = target_->height;
+  }
+}
+
 void Camera::setPixelSize(int width, int height) {
+  // A target keeps its own size whatever the window is.
+  if (target_) return;
   pixelWidth_ = std::max(width, 1);
   pixelHeight_ = std::max(height, 1);
 }
@@ -108,11 +120,19 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
+std::vector<Camera*> Camera::targetCameras() {
+  std::vector<Camera*> out = allCameras();
+  std::erase_if(out, [](const Camera* c) { return !c->target_; });
+  return out;
+}
+
 Camera* Camera::main() {
   auto cameras = allCameras();
   for (Camera* c : cameras)
     if (c->object().compareTag("MainCamera")) return c;
-  return cameras.empty() ? nullptr : cameras.front();
+  for (Camera* c : cameras)
+    if (!c->target_) return c;
+  return nullptr;
 }
 
 Camera* Camera::current() {

@@ -5,6 +5,8 @@
 // the top right; screen points are in pixels with the same origin. The z of
 // either is the distance in front of the camera along its forward axis.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,6 +14,14 @@
 #include "engine/physics/ray.h"
 
 namespace engine {
+
+// Where a camera draws instead of the screen: a texture known by name, of a
+// fixed pixel size. The UI shows it through a `TargetImage` of the same name.
+struct RenderTarget {
+  std::string name;
+  int width = 256;
+  int height = 256;
+};
 
 class Camera : public Component {
  public:
@@ -26,6 +36,11 @@ class Camera : public Component {
   float aspect() const;
   void setAspect(float aspect);
   void resetAspect() { aspect_ = 0; }
+
+  // A camera with a target draws into it, not onto the screen, and its pixel
+  // size is the target's; without one it draws over the whole screen.
+  const std::optional<RenderTarget>& targetTexture() const { return target_; }
+  void setTargetTexture(std::optional<RenderTarget> target);
 
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
@@ -42,7 +57,8 @@ class Camera : public Component {
   Ray screenPointToRay(Vector3 screen) const;
 
   // The enabled camera whose object is tagged "MainCamera", else the first
-  // enabled camera; in creation order; null when there is none.
+  // enabled camera drawing to the screen; in creation order; null when there
+  // is none.
   static Camera* main();
   // The camera the renderer is drawing with, else the main camera.
   static Camera* current();
@@ -50,12 +66,15 @@ class Camera : public Component {
   static void setCurrent(Camera* camera);
   // Enabled cameras on active objects, in creation order.
   static std::vector<Camera*> allCameras();
+  // Those of them that draw into a render target.
+  static std::vector<Camera*> targetCameras();
 
  protected:
   void onEnable() override;
   void onDisable() override;
 
  private:
+  std::optional<RenderTarget> target_;
   float aspect_ = 0;  // 0: follow the pixel size
   int pixelWidth_ = 1280;
   int pixelHeight_ = 720;

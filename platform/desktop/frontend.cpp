@@ -22,6 +22,7 @@
 #include "platform/render/ui_painter.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/render/world_view.h"
+#include "platform/render/minimap_pass.h"
 
 namespace desktop {
 
@@ -54,6 +55,7 @@ struct Frontend::Impl {
   explicit Impl(engine::Engine& engine) : input(engine) {}
   Font font;
   SceneRenderer scene;
+  TargetPass targets;
   UiRenderer ui;
   UiPainter painter;
   UiBatch batch;
@@ -113,7 +115,7 @@ bool Frontend::open() {
   SDL_GL_SetSwapInterval(options_.vsync && !options_.screenshot ? 1 : 0);
 
   impl_->font.load(kFontFile);
-  if (!impl_->scene.init() || !impl_->ui.init(impl_->font)) return false;
+  if (!impl_->scene.init() || !impl_->ui.init(impl_->font) || !impl_->targets.init()) return false;
 
   // Made before the first frame: systems cannot be added while the engine
   // walks them.
@@ -274,9 +276,12 @@ void Frontend::render() {
   if (w <= 0 || h <= 0) return;
   engine::Camera* camera = engine::Camera::main();
   if (camera) engine::Camera::setCurrent(camera);
-  const WorldView view = collectWorld(engine_);
+  WorldView view = collectWorld(engine_);
+  impl_->targets.drawTargets(engine_, impl_->scene, view);
   impl_->scene.draw(view, w, h);
   if (camera) engine::Camera::setCurrent(nullptr);
+  // Camera pictures in the UI (the minimap) lie under the rest of the UI.
+  impl_->targets.drawPictures(collectTargetPictures(engine_, px), w, h);
 
   impl_->batch.clear();
   impl_->painter.paintUi(engine_, impl_->font, px, impl_->batch);

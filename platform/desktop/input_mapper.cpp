@@ -168,7 +168,21 @@ InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 
       const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
       switch (event.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_A:
+          // Fires in play and presses the focused button in menus.
           in.setButton("Fire1", down);
+          down ? in.pressKey(engine::Key::Enter) : in.releaseKey(engine::Key::Enter);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          down ? in.pressKey(engine::Key::Left) : in.releaseKey(engine::Key::Left);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          down ? in.pressKey(engine::Key::Right) : in.releaseKey(engine::Key::Right);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          down ? in.pressKey(engine::Key::Up) : in.releaseKey(engine::Key::Up);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          down ? in.pressKey(engine::Key::Down) : in.releaseKey(engine::Key::Down);
           break;
         case SDL_CONTROLLER_BUTTON_X:
           in.setButton("Fire2", down);

@@ -5,20 +5,24 @@
 
 namespace desktop {
 
+ViewCamera viewOf(const engine::Camera& camera) {
+  ViewCamera v;
+  v.position = camera.transform().position();
+  v.rotation = camera.transform().rotation();
+  v.fieldOfView = camera.fieldOfView;
+  v.nearClip = camera.nearClipPlane;
+  v.farClip = camera.farClipPlane;
+  v.depth = static_cast<int>(camera.depth);
+  v.aspect = camera.aspect();
+  return v;
+}
+
 std::vector<ViewCamera> findCameras(const engine::Engine& engine) {
   std::vector<ViewCamera> out;
   if (!engine::Engine::exists() || &engine::Engine::current() != &engine) return out;
   const engine::Camera* camera = engine::Camera::main();
   if (!camera) return out;
-  ViewCamera v;
-  v.position = camera->transform().position();
-  v.rotation = camera->transform().rotation();
-  v.fieldOfView = camera->fieldOfView;
-  v.nearClip = camera->nearClipPlane;
-  v.farClip = camera->farClipPlane;
-  v.depth = static_cast<int>(camera->depth);
-  v.aspect = camera->aspect();
-  out.push_back(v);
+  out.push_back(viewOf(*camera));
   return out;
 }
 

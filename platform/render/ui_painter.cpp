@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/ui_focus.h"
 #include "platform/virtual_input.h"
 
 namespace desktop {
@@ -88,12 +89,14 @@ void UiBatch::shape(const Rect& rect, Shape s, Color c, float radius, engine::Fi
 }
 
 TextLayout UiBatch::text(const Font& font, std::string_view text, float px, const Rect& box,
-                         engine::TextAlignment alignment, Color c) {
+                         engine::TextAlignment alignment, Color base,
+                         const std::vector<ColourRun>& colours) {
   TextLayout layout = font.layout(text, px, box, alignment);
-  if (c.a <= 0) return layout;
+  if (base.a <= 0) return layout;
   const float edgeScale = font.distanceScale() * px;
   const float edgeValue = 160.0f / 255.0f;
   for (const GlyphQuad& q : layout.quads) {
+    const Color c = colours.empty() ? base : colourAt(colours, q.index, base);
     auto vtx = [&](float x, float y, float u, float v) {
       vertices.push_back({x, y, u, v, c.r, c.g, c.b, c.a, static_cast<float>(Shape::Glyph), 0, 0, 0,
                           0, 1, edgeScale, edgeValue});
@@ -160,10 +163,24 @@ void UiPainter::paintUi(const engine::Engine& engine, const Font& font, Vector2 
       if (!text->enabled()) continue;
       const std::string shown = text->shownText();
       batch.text(font, shown, static_cast<float>(text->fontSize) * scale, r, text->alignment,
-                 text->color);
+                 text->color, text->richText ? colourRuns(text->text) : std::vector<ColourRun>{});
     }
   }
   joystickOrigins_ = std::move(origins);
+  if (const auto* focus = engine.system<engine::UiFocus>())
+    if (auto rect = focus->focusedRect()) paintFocus(*rect, batch);
+}
+
+void paintFocus(const Rect& button, UiBatch& batch) {
+  // A bright frame just outside the button, on every background.
+  const float gap = 4, width = 4;
+  const Vector2 lo = button.min - Vector2{gap + width, gap + width};
+  const Vector2 size = button.size + Vector2{2 * (gap + width), 2 * (gap + width)};
+  const Color colour{1.0f, 0.92f, 0.35f, 1};
+  batch.shape({lo, {size.x, width}}, Shape::Rect, colour);
+  batch.shape({{lo.x, lo.y + size.y - width}, {size.x, width}}, Shape::Rect, colour);
+  batch.shape({lo, {width, size.y}}, Shape::Rect, colour);
+  batch.shape({{lo.x + size.x - width, lo.y}, {width, size.y}}, Shape::Rect, colour);
 }
 
 std::optional<size_t> characterAt(const Font& font, const engine::Text& text, const Rect& rect,
@@ -213,10 +230,13 @@ AdLayout layoutAds(const platform::AdScreen& screen, Vector2 size) {
     out.closeButton =
         Rect{{out.card->max().x - c - 12 * s, out.card->max().y - c - 12 * s}, {c, c}};
   }
+  // Banners keep their nominal size on a 1280 x 720 window, so a rectangle
+  // banner fits beside a centred dialog instead of over it.
+  const float bannerScale = std::max(0.5f, std::min(size.x / 1280, size.y / 720));
   for (const platform::ShownBanner& b : screen.banners) {
     platform::BannerDimensions d = platform::dimensions(b.size);
-    Vector2 dim{d.width > 0 ? static_cast<float>(d.width) * s : size.x,
-                static_cast<float>(d.height) * s};
+    Vector2 dim{d.width > 0 ? static_cast<float>(d.width) * bannerScale : size.x,
+                static_cast<float>(d.height) * bannerScale};
     float left = 0, mid = (size.x - dim.x) * 0.5f, right = size.x - dim.x;
     float bottom = 0, centre = (size.y - dim.y) * 0.5f, top = size.y - dim.y;
     Vector2 at;

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_rect.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/font.h"
+#include "platform/render/rich_text_colours.h"
 #include "platform/render/sprites.h"
 
 namespace desktop {
@@ -31,9 +32,11 @@ class UiBatch {
  public:
   void shape(const engine::Rect& rect, Shape shape, engine::Color color, float radius = 0,
              engine::FillMethod fill = engine::FillMethod::None, float amount = 1);
-  // Returns the layout, for tests and for tapping links.
+  // Returns the layout, for tests and for tapping links. Characters inside a
+  // colour run take the run's colour.
   TextLayout text(const Font& font, std::string_view text, float pixelSize, const engine::Rect& box,
-                  engine::TextAlignment alignment, engine::Color color);
+                  engine::TextAlignment alignment, engine::Color color,
+                  const std::vector<ColourRun>& colours = {});
   void clear() { vertices.clear(); }
   std::vector<UiVertex> vertices;
 };
@@ -57,6 +60,9 @@ std::optional<size_t> characterAt(const Font& font, const engine::Text& text,
 // (engine::Text::tapCharacter); returns whether one took it.
 bool tapTextLink(const engine::Engine& engine, const Font& font, engine::Vector2 screenSize,
                  engine::Vector2 point);
+
+// The keyboard focus's frame around a button's screen rectangle.
+void paintFocus(const engine::Rect& button, UiBatch& batch);
 
 class UiPainter {
  public:

@@ -124,6 +124,36 @@ Samples chime() {
   return s;
 }
 
+// Notes one after another, each ringing out, with a soft octave below.
+Samples phrase(const float* notes, int n, float step, float ring) {
+  Samples s(count(step * static_cast<float>(n - 1) + ring));
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = at(i), v = 0;
+    for (int k = 0; k < n; ++k) {
+      float u = t - step * static_cast<float>(k);
+      if (u < 0) continue;
+      float decay = std::exp(-u * (k == n - 1 ? 2.5f : 6.0f));
+      v +=
+          (std::sin(kTwoPi * notes[k] * u) + 0.4f * std::sin(kTwoPi * notes[k] * 0.5f * u)) * decay;
+    }
+    s[i] = v;
+  }
+  normalise(s, 0.55f);
+  return s;
+}
+
+// A rising major fanfare.
+Samples victory() {
+  const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
+  return phrase(notes, 4, 0.14f, 1.2f);
+}
+
+// A falling minor line.
+Samples defeat() {
+  const float notes[] = {392.0f, 349.23f, 311.13f, 261.63f};
+  return phrase(notes, 4, 0.22f, 1.2f);
+}
+
 float noteFrequency(int semitonesFromA4) {
   return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
 }
@@ -177,8 +207,8 @@ std::string lower(std::string_view text) {
 }  // namespace
 
 const std::vector<std::string>& soundNames() {
-  static const std::vector<std::string> names = {"click",     "music", "engine", "shot",
-                                                 "explosion", "hit",   "chime"};
+  static const std::vector<std::string> names = {"click", "music", "engine",  "shot",  "explosion",
+                                                 "hit",   "chime", "victory", "defeat"};
   return names;
 }
 
@@ -193,6 +223,7 @@ std::string soundFor(std::string_view clipName) {
   // Earlier words win: "ExplosionShot" is an explosion.
   static const Family families[] = {
       {"explo", "explosion"}, {"blast", "explosion"},   {"boom", "explosion"},
+      {"victory", "victory"}, {"defeat", "defeat"},     {"lose", "defeat"},
       {"death", "explosion"}, {"destroy", "explosion"}, {"click", "click"},
       {"button", "click"},    {"tap", "click"},         {"music", "music"},
       {"theme", "music"},     {"soundtrack", "music"},  {"engine", "engine"},
@@ -223,6 +254,8 @@ const std::vector<float>* soundSamples(std::string_view clipName) {
               : sound == "shot"      ? shot()
               : sound == "explosion" ? explosion()
               : sound == "hit"       ? hit()
+              : sound == "victory"   ? victory()
+              : sound == "defeat"    ? defeat()
                                      : chime();
   return &made.emplace(sound, std::move(s)).first->second;
 }
