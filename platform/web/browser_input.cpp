@@ -21,17 +21,26 @@ std::optional<engine::Key> keyOf(const std::string& code) {
     return static_cast<Key>(static_cast<int>(Key::A) + (code[3] - 'A'));
   if (code.size() == 6 && code.rfind("Digit", 0) == 0 && code[5] >= '0' && code[5] <= '9')
     return static_cast<Key>(static_cast<int>(Key::Num0) + (code[5] - '0'));
-  if (code.size() >= 2 && code[0] == 'F' && code.find_first_not_of("0123456789", 1) == std::string::npos) {
+  if (code.size() >= 2 && code[0] == 'F' &&
+      code.find_first_not_of("0123456789", 1) == std::string::npos) {
     const int n = std::stoi(code.substr(1));
     if (n >= 1 && n <= 12) return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
   }
-  static const std::map<std::string, Key> named = {
-      {"Escape", Key::Escape},       {"Space", Key::Space},          {"Enter", Key::Enter},
-      {"NumpadEnter", Key::Enter},   {"Tab", Key::Tab},              {"Backspace", Key::Backspace},
-      {"BrowserBack", Key::Escape},  {"ArrowLeft", Key::Left},       {"ArrowRight", Key::Right},
-      {"ArrowUp", Key::Up},          {"ArrowDown", Key::Down},       {"ShiftLeft", Key::LeftShift},
-      {"ShiftRight", Key::RightShift}, {"ControlLeft", Key::LeftControl},
-      {"ControlRight", Key::RightControl}};
+  static const std::map<std::string, Key> named = {{"Escape", Key::Escape},
+                                                   {"Space", Key::Space},
+                                                   {"Enter", Key::Enter},
+                                                   {"NumpadEnter", Key::Enter},
+                                                   {"Tab", Key::Tab},
+                                                   {"Backspace", Key::Backspace},
+                                                   {"BrowserBack", Key::Escape},
+                                                   {"ArrowLeft", Key::Left},
+                                                   {"ArrowRight", Key::Right},
+                                                   {"ArrowUp", Key::Up},
+                                                   {"ArrowDown", Key::Down},
+                                                   {"ShiftLeft", Key::LeftShift},
+                                                   {"ShiftRight", Key::RightShift},
+                                                   {"ControlLeft", Key::LeftControl},
+                                                   {"ControlRight", Key::RightControl}};
   auto it = named.find(code);
   if (it == named.end()) return std::nullopt;
   return it->second;

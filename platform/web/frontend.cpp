@@ -87,7 +87,8 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* data) {
 
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void* data) {
   // The page's delta counts down the page in pixels; the engine's, notches up.
-  const double notches = event->deltaMode == DOM_DELTA_PIXEL ? event->deltaY / 100.0 : event->deltaY;
+  const double notches =
+      event->deltaMode == DOM_DELTA_PIXEL ? event->deltaY / 100.0 : event->deltaY;
   static_cast<Frontend*>(data)->input().wheel(static_cast<float>(-notches));
   return EM_TRUE;
 }
@@ -148,7 +149,8 @@ bool Frontend::open() {
   attributes.antialias = EM_TRUE;
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   context_ = emscripten_webgl_create_context(kCanvas, &attributes);
-  if (context_ <= 0 || emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
+  if (context_ <= 0 ||
+      emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
     engine::log::error("web: this browser offers no WebGL 2");
     js_show_message("This browser cannot show the game: it offers no WebGL 2.");
     return false;
@@ -252,7 +254,9 @@ void Frontend::frame(double dt) {
     }
   }
   if (options_.measure) {
-    glFinish();
+    // WebGL's finish does not wait; reading a pixel back does.
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     frameTimes_.push_back(emscripten_get_now() - start);
   }
 }

@@ -2,9 +2,8 @@
 
 // The font rasteriser: Debian's stb package ships it as headers only here.
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-
 #include <spawn.h>
+#include <stb_truetype.h>
 
 #include <cerrno>
 

@@ -62,17 +62,29 @@ std::string readJsonString(const std::string& text, size_t& at) {
     }
     char e = text[at++];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
       case 'u': {
-        unsigned code = static_cast<unsigned>(std::strtoul(text.substr(at, 4).c_str(), nullptr, 16));
+        unsigned code =
+            static_cast<unsigned>(std::strtoul(text.substr(at, 4).c_str(), nullptr, 16));
         at += 4;
         // Surrogate pairs: the store writes UTF-8 text, so they come in twos.
         if (code >= 0xD800 && code < 0xDC00 && text.compare(at, 2, "\\u") == 0) {
-          unsigned low = static_cast<unsigned>(std::strtoul(text.substr(at + 2, 4).c_str(), nullptr, 16));
+          unsigned low =
+              static_cast<unsigned>(std::strtoul(text.substr(at + 2, 4).c_str(), nullptr, 16));
           at += 6;
           code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         }
@@ -93,7 +105,9 @@ std::string readJsonString(const std::string& text, size_t& at) {
         }
         break;
       }
-      default: out += e; break;
+      default:
+        out += e;
+        break;
     }
   }
   ++at;  // the closing quote
@@ -121,9 +135,7 @@ class LocalStorage final : public engine::StringStorage {
     return js_storage_set(std::string(name).c_str(), value.data(),
                           static_cast<int>(value.size())) != 0;
   }
-  void removeItem(std::string_view name) override {
-    js_storage_remove(std::string(name).c_str());
-  }
+  void removeItem(std::string_view name) override { js_storage_remove(std::string(name).c_str()); }
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 //   ?bench=N             N ships over the sea and a HUD, for frame times
 
 #include <emscripten.h>
-
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "app/game_setup.h"
 #include "app/headless.h"
+#include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -24,7 +24,6 @@
 #include "engine/store/browser_store.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/ui_events.h"
-#include "combat/ship_controller.h"
 #include "framework/saved_keys.h"
 #include "gameflow/game_controller.h"
 #include "platform/ads/ad_mediation.h"
@@ -190,7 +189,8 @@ int main() {
     if (auto storage = web::openLocalStorage()) {
       game->setup.store = std::make_unique<engine::BrowserStore>(std::move(storage));
     } else {
-      engine::log::error("web: this browser keeps no local storage; progress lasts this visit only");
+      engine::log::error(
+          "web: this browser keeps no local storage; progress lasts this visit only");
       js_message("This browser keeps no saved data here: progress lasts this visit only.");
       game->setup.store = std::make_unique<engine::MemoryStore>();
     }

@@ -52,5 +52,7 @@ add_link_options(-fexceptions)
 # place, no turret ever finding a target).
 add_compile_options(-mtail-call -fno-optimize-sibling-calls)
 add_link_options(-mtail-call)
+# The coroutine library of this libc++ is the experimental one (engine/core/coroutine.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Floating-point to_chars and from_chars, missing from this C++ library.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/compat/charconv_float.h")

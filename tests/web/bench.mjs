@@ -41,7 +41,25 @@ try {
     const t = await page.evaluate(() => broadsideFrameTimes());
     return t.frames >= 300 && t;
   }, 300000);
+  // The page's own cadence: animation frames drawn per second while the
+  // scene plays (capped by the display's 60 Hz when a frame is quicker).
+  const intervals = await page.evaluate(() => new Promise((resolve) => {
+    const times = [];
+    const step = (t) => {
+      times.push(t);
+      if (times.length < 181) requestAnimationFrame(step);
+      else resolve(times.slice(1).map((v, i) => v - times[i]));
+    };
+    requestAnimationFrame(step);
+  }));
+  intervals.sort((a, b) => a - b);
+  const renderer = await page.evaluate(() => {
+    const gl = document.createElement("canvas").getContext("webgl2");
+    const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "unknown";
+  });
   Object.assign(result, {
+    frame_interval_median_ms: Number(intervals[90].toFixed(2)),
     first_frame_ms: Math.round(starts[1]),
     first_frame_runs_ms: starts.map(Math.round),
     download_gzip_mb: Number(downloadMB.toFixed(2)),
@@ -50,7 +68,7 @@ try {
     frame_median_ms: frames.median_ms,
     frame_p99_ms: frames.p99_ms,
     frames: frames.frames,
-    renderer: frames.renderer,
+    renderer,
   });
 } finally {
   await browser.close();
@@ -58,6 +76,7 @@ try {
 }
 console.log(`first frame     ${result.first_frame_ms} ms after the page load (runs: ${result.first_frame_runs_ms.join(", ")})`);
 console.log(`download (gzip) ${result.download_gzip_mb} MB of .wasm and .data (.js ${(sizes["index.js"] / 1e3).toFixed(0)} kB)`);
-console.log(`frame, 50 ships median ${result.frame_median_ms} ms, p99 ${result.frame_p99_ms} ms over ${result.frames} frames at 1280x720`);
+console.log(`frame, 50 ships median ${result.frame_median_ms} ms, p99 ${result.frame_p99_ms} ms over ${result.frames} frames at 1280x720 (work of one frame, read back)`);
+console.log(`animation frame median interval ${result.frame_interval_median_ms} ms`);
 console.log(`renderer        ${result.renderer}`);
 if (jsonFile) fs.writeFileSync(jsonFile, JSON.stringify(result, null, 2) + "\n");

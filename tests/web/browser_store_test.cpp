@@ -109,9 +109,15 @@ TEST(BrowserStoreCodec, Values) {
     const char* text;
     bool ok;
   };
-  const Case cases[] = {{"i:0", true},   {"i:-2147483648", true}, {"i:2147483648", false},
-                        {"i:", false},   {"i: 1", false},         {"s:", true},
-                        {"x:1", false},  {"", false},             {"i", false}};
+  const Case cases[] = {{"i:0", true},
+                        {"i:-2147483648", true},
+                        {"i:2147483648", false},
+                        {"i:", false},
+                        {"i: 1", false},
+                        {"s:", true},
+                        {"x:1", false},
+                        {"", false},
+                        {"i", false}};
   for (const Case& c : cases) {
     engine::MemoryStore::Value value;
     EXPECT_EQ(BrowserStore::decode(c.text, value), c.ok) << c.text;

@@ -44,7 +44,8 @@ to_chars_result write(char* first, char* last, T value) {
   if (value == value && wide < 1e21L && wide > -1e21L) {
     for (int decimals = 0; decimals <= 60; ++decimals) {
       const int length = snprintf(fixed, sizeof fixed, "%.*Lf", decimals, wide);
-      if (length > 0 && length < static_cast<int>(sizeof fixed) && parse<T>(fixed, nullptr) == value) {
+      if (length > 0 && length < static_cast<int>(sizeof fixed) &&
+          parse<T>(fixed, nullptr) == value) {
         fixedLength = length;
         break;
       }
