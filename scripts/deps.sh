@@ -21,9 +21,9 @@ done
 
 # The browser build and its tests (make web, the browser stage of make test):
 # Emscripten, Debian's acorn for emcc, Chromium, node and npm, dpkg-dev for
-# apt-get source. Missing ones are installed as root; otherwise the browser
+# apt-get source, tcl for SQLite's single-file source. Missing ones are installed as root; otherwise the browser
 # tests say what is missing and are skipped, the rest goes on.
-WEB_PACKAGES=(emscripten node-acorn chromium dpkg-dev)
+WEB_PACKAGES=(emscripten node-acorn chromium dpkg-dev tcl)
 command -v node >/dev/null 2>&1 || WEB_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)
 if [ "${BROADSIDE_NO_WEB:-0}" != 1 ]; then

@@ -19,6 +19,8 @@
 #include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/scenes.h"
 #include "engine/input/input.h"
 #include "engine/store/browser_store.h"
@@ -137,15 +139,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* broadside_status() {
 }
 
 // Where a UI object ("Canvas/TermsPanel/Yes") is drawn, in pixels with the
-// origin bottom left, while it is shown; {} otherwise.
+// origin bottom left, while it is shown, and whether a tap at its centre
+// would reach it (nothing drawn over it takes the tap); {} when hidden.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* broadside_locate(const char* path) {
   static std::string text;
   text = "{}";
   if (!game || !path) return text.c_str();
-  for (const engine::UiDrawItem& item : engine::uiEvents(game->engine).drawList())
-    if (item.object == game->engine.find(path) && item.object->activeInHierarchy())
-      text = fmt::format("{{\"x\":{},\"y\":{},\"w\":{},\"h\":{}}}", item.rect.min.x,
-                         item.rect.min.y, item.rect.size.x, item.rect.size.y);
+  engine::SceneObject* wanted = game->engine.find(path);
+  if (!wanted || !wanted->activeInHierarchy()) return text.c_str();
+  engine::UiEvents& ui = engine::uiEvents(game->engine);
+  for (const engine::UiDrawItem& item : ui.drawList()) {
+    if (item.object != wanted) continue;
+    bool top = false;
+    for (engine::SceneObject* hit = ui.hitTest(item.rect.center()); hit && !top;) {
+      top = hit == wanted;
+      engine::Transform* parent = hit->transform().parent();
+      hit = parent ? &parent->object() : nullptr;
+    }
+    text = fmt::format("{{\"x\":{},\"y\":{},\"w\":{},\"h\":{},\"top\":{}}}", item.rect.min.x,
+                       item.rect.min.y, item.rect.size.x, item.rect.size.y, top);
+  }
   return text.c_str();
 }
 

@@ -36,9 +36,20 @@ async function openPage(context, query = "") {
   return page;
 }
 
+// Waits until the UI object is on screen with nothing over it. A daily
+// reward offered meanwhile is claimed first, as a player would.
 const shown = (page, p) => until(page, `${p} on screen`, async () => {
   const s = await status(page);
-  return !s.ad && (await locate(page, p));
+  if (s.ad) return null;
+  const at = await locate(page, p);
+  if (at && at.top) return at;
+  const reward = await locate(page, "Canvas/DailyRewardPanel/Box/Claim");
+  if (reward && reward.top && p !== "Canvas/DailyRewardPanel/Box/Claim") {
+    await tapAt(page, reward);
+    // Once: a second tap would land on what lies under the panel.
+    await until(page, "the reward claimed", async () => !(await locate(page, "Canvas/DailyRewardPanel/Box/Claim")));
+  }
+  return null;
 });
 
 // Fingers through the DevTools protocol: several at once, as a phone gives them.
@@ -50,10 +61,13 @@ async function touch(page, type, points) {
     touchPoints: points.map(([x, y, id]) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })),
   });
 }
-async function tap(page, p) {
-  const at = await shown(page, p);
+async function tapAt(page, at) {
   await touch(page, "touchStart", [[at.x, at.y, 1]]);
   await touch(page, "touchEnd", []);
+}
+async function tap(page, p) {
+  const at = await shown(page, p);
+  await tapAt(page, at);
   return at;
 }
 
@@ -117,14 +131,8 @@ describe("a first visit", () => {
   });
 
   test("a reload keeps the answer and the cash", async () => {
-    // The daily reward, if it is offered, puts cash in the wallet first.
-    const claim = await locate(page, "Canvas/DailyRewardPanel/Box/Claim");
-    if (claim) {
-      const before = (await status(page)).cash;
-      await tap(page, "Canvas/DailyRewardPanel/Box/Claim");
-      await until(page, "the reward", async () => (await status(page)).cash > before);
-    }
-    const cash = (await status(page)).cash;
+    // The daily reward of the first visit (claimed on the way) put cash in the wallet.
+    const cash = await until(page, "the reward", async () => (await status(page)).cash);
     assert.ok(cash > 0, "no cash to keep");
     await page.reload();
     await until(page, "the first frame", () => page.evaluate(() => broadside.firstFrameAt !== null));
@@ -136,8 +144,6 @@ describe("a first visit", () => {
   });
 
   test("two fingers steer and throttle at once", async () => {
-    const claim = await locate(page, "Canvas/DailyRewardPanel/Box/Claim");
-    if (claim) await tap(page, "Canvas/DailyRewardPanel/Box/Claim");
     await tap(page, "Canvas/MenuPanel/Play");
     await tap(page, "Canvas/LevelSelectionPanel/Level1");
     await tap(page, "Canvas/LevelSelectionPanel/Play");
@@ -157,7 +163,8 @@ describe("a first visit", () => {
     assert.ok(held.ship);
 
     // Lifting the stick's thumb stops the turn; the lever keeps its place.
-    await touch(page, "touchEnd", [[lever.x, lever.y - lever.h * 0.45, 2]]);
+    // (The protocol's touchEnd lists the fingers that lift.)
+    await touch(page, "touchEnd", [[stick.x + 90, stick.y, 1]]);
     const steady = await until(page, "the stick let go", async () => {
       const s = await status(page);
       return s.fingers === 1 && s.horizontal === 0 && s;
@@ -180,4 +187,44 @@ test("with ?autoplay=1 the scripted player wins level 1", async () => {
   } finally {
     await context.close();
   }
+});
+
+describe("a returning visit", () => {
+  let context, page;
+  before(async () => {
+    context = await browser.createBrowserContext();
+    page = await openPage(context);
+    await tap(page, "Canvas/TermsPanel/Yes");
+    await until(page, "the menu", async () => (await status(page)).scene === "Menu");
+  });
+  after(async () => context.close());
+
+  test("a damaged saved value starts that key afresh, with a message, and keeps the rest", async () => {
+    await page.evaluate(() => localStorage.setItem("broadside/TotalCash", "i:12abc"));
+    page.log = [];
+    await page.reload();
+    await until(page, "the menu", async () => (await status(page)).scene === "Menu");
+    const s = await status(page);
+    assert.equal(s.consent, 1);
+    assert.ok(page.log.some((l) => l.includes('"TotalCash" is damaged')), page.log.join("\n"));
+    assert.equal(await page.evaluate(() => localStorage.getItem("broadside-damaged/TotalCash")), "i:12abc");
+    const cash = await page.evaluate(() => localStorage.getItem("broadside/TotalCash"));
+    assert.ok(cash === null || /^i:\d+$/.test(cash), `TotalCash is ${cash}`);
+  });
+
+  test("PRIVACY opens the privacy page in a new tab", async () => {
+    const opened = new Promise((resolve) => {
+      const seen = (target) => {
+        if (target.type() === "page" && !target.url().startsWith(site)) {
+          context.off("targetcreated", seen);
+          resolve(target.url());
+        }
+      };
+      context.on("targetcreated", seen);
+    });
+    await tap(page, "Canvas/MenuPanel/Privacy");
+    const url = await Promise.race([opened, new Promise((_, no) => setTimeout(() => no(new Error("no new tab: " + page.log.slice(-8).join(" / "))), 30000))]);
+    assert.match(url, /^https?:\/\//);
+    assert.ok(page.log.some((l) => l.includes("in a new tab")), page.log.join("\n"));
+  });
 });

@@ -52,7 +52,10 @@ export async function until(page, what, fn, timeoutMs = 60000) {
   for (;;) {
     const value = await fn(page);
     if (value) return value;
-    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() - start > timeoutMs) {
+      const now = await page.evaluate(() => JSON.stringify(broadsideStatus())).catch(() => "?");
+      throw new Error(`timed out waiting for ${what}; the game: ${now}`);
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
 }
