@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test bench deps configure build clean format
+.PHONY: play test bench bench-campaign deps configure build clean format
 
 deps:
 	@bash scripts/deps.sh
@@ -15,7 +15,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the program: the tests and benchmarks wait for `make test` and `make bench`.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target broadside
 	@bash scripts/play.sh $(BUILD)
 
 # No sound card is needed, and the window tests leave SDL's system-bus
@@ -33,6 +35,10 @@ bench: deps
 	@mkdir -p $(BUILD)/bench
 	@$(BUILD)/bench-release/bench/broadside_bench --benchmark_out=$(BUILD)/bench/results.json --benchmark_out_format=json
 	@echo "Benchmark results written to $(BUILD)/bench/results.json"
+
+# The whole campaign headless in Release, timed (bench/README.md).
+bench-campaign: deps
+	@bash bench/campaign_bench.sh $(BUILD)/bench-release
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

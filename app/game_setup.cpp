@@ -1,14 +1,16 @@
 #include "app/game_setup.h"
 
-#include "app/reporting_store.h"
-
-#include <chrono>
 #include <fmt/core.h>
 
+#include <chrono>
+
+#include "app/record.h"
+#include "app/reporting_store.h"
 #include "combat/templates.h"
 #include "engine/app/standard_systems.h"
 #include "engine/core/scenes.h"
 #include "engine/store/data_dir.h"
+#include "engine/store/sqlite_store.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/analytics/analytics.h"
 #include "platform/notifications/local_notifications.h"
@@ -35,25 +37,53 @@ std::optional<int> parseAdsOption(const std::string& text, double& fillRate) {
   return std::nullopt;
 }
 
+namespace {
+
+// The options that shaped a recorded run, for the record's first lines.
+std::string runCommand(const Options& options) {
+  if (options.campaign) return "--campaign";
+  if (options.headless)
+    return fmt::format("--headless --level {} --ship {} --consent {}", options.level, options.ship,
+                       options.consent);
+  return "--record";
+}
+
+}  // namespace
+
 std::optional<std::string> setUpGame(engine::Engine& engine, const Options& options,
                                      GameSetup& setup) {
   setup.dataDir = options.dataDir.empty() ? engine::defaultDataDirectory() : options.dataDir;
   engine::installStandardSystems(engine);
+  if (!options.contentDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.contentDir, ec))
+      return "--content-dir " + options.contentDir.string() + ": no such folder";
+    content::useContentDirectory(options.contentDir);
+  }
+  const std::filesystem::path contentDir = content::contentDirectory();
+  try {
+    setup.content = std::make_shared<const content::GameContent>(content::loadContent(contentDir));
+    // Read now, so a bad file stops the start instead of a scene build.
+    content::checkLevelsAgainstEnemies(setup.content->levels, combat::enemyContent(),
+                                       (contentDir / "levels.json").string());
+  } catch (const content::ContentError& e) {
+    return std::string(e.what());
+  }
+  const int shipCount = static_cast<int>(setup.content->ships.size());
+  if (options.ship >= shipCount)
+    return fmt::format("--ship {}: the store has {} ships, numbered 0 to {}", options.ship,
+                       shipCount, shipCount - 1);
+
   auto store = setup.store ? std::move(setup.store) : engine::openPersistentStore(setup.dataDir);
+  if (auto* file = dynamic_cast<engine::SqliteStore*>(store.get())) {
+    setup.progressFile = file->file();
+    setup.progressReadOnly = file->readOnly();
+  }
   if (setup.reportSaves) store = std::make_unique<ReportingStore>(std::move(store));
   engine.setStore(std::move(store));
 
-  try {
-    setup.content = std::make_shared<const gameflow::GameContent>(
-        gameflow::loadContent(gameflow::defaultContentDirectory()));
-    // Read now, so a bad file stops the start instead of a scene build.
-    combat::enemyContent();
-  } catch (const gameflow::ContentError& e) {
-    return std::string(e.what());
-  }
-
   auto& ads = platform::AdMediation::instance();
-  std::filesystem::path adsFile = gameflow::defaultContentDirectory() / "ads.json";
+  std::filesystem::path adsFile = contentDir / "ads.json";
   if (auto error = ads.loadConfig(adsFile)) return *error;
   platform::AdBehaviour behaviour = ads.config().behaviour;
   double fillRate = behaviour.fillRate;
@@ -73,6 +103,17 @@ std::optional<std::string> setUpGame(engine::Engine& engine, const Options& opti
                  .count();
   for (const auto& due : notifications.takeDue(now))
     fmt::print("Notification: {} - {}\n", due.title, due.text);
+
+  RunStart start;
+  start.seed = options.gameSeed.value_or(kDefaultGameSeed);
+  start.clock = options.startClock.value_or(services::systemLocalNow());
+  start.clockRuns = options.clockRuns.value_or(!options.headless && !options.campaign);
+  start.ads = options.ads;
+  startRun(engine, start);
+  if (!options.record.empty())
+    if (auto error = startRecording(engine, options.record, start, runCommand(options),
+                                    static_cast<int>(setup.content->ships.size())))
+      return *error;
 
   scenes::registerGameScenes(engine, setup.content);
   engine.scenes().load(0);

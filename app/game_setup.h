@@ -11,15 +11,18 @@
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/store/key_value_store.h"
-#include "gameflow/content.h"
+#include "framework/content/game_content.h"
 
 namespace app {
 
 struct GameSetup {
   std::filesystem::path dataDir;
-  std::shared_ptr<const gameflow::GameContent> content;
+  std::shared_ptr<const content::GameContent> content;
   // Print every change to the saved progress as it is written.
   bool reportSaves = false;
+  // The progress file in use; empty when progress lives in memory only.
+  std::filesystem::path progressFile;
+  bool progressReadOnly = false;
   // When set, the saved progress lives here instead of in the data directory
   // (the browser's local storage).
   std::unique_ptr<engine::KeyValueStore> store;

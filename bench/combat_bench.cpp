@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "combat/automatic_weapons.h"
 #include "combat/damage_manager.h"
 #include "combat/object_pool.h"
@@ -27,9 +29,12 @@ using engine::Vector3;
 
 constexpr float kStep = 0.02f;  // one physics step per frame
 
-// Two lines of 50 ships, 60 units apart, bows toward each other: four turrets
-// each, two bearing on the other line. A lasting field of 1,000 bullets flies
-// clear above them, and the turrets add their own.
+// Two fleets, 60 units apart, bows toward each other, in lines of 50 ships
+// 14 units apart. Past 50 a side the battle adds another such pair of lines
+// 1,000 units on, out of reach of the first, so that every ship meets as much
+// of a fight at 400 ships as at 100. Four turrets each, two bearing on the
+// other line. A lasting field of 1,000
+// bullets flies clear above them, and the turrets add their own.
 struct Battle {
   engine::Engine e;
   std::vector<SceneObject*> ships;
@@ -44,16 +49,19 @@ struct Battle {
                     {{-1.5f, 2.2f, -2}, 180, "lightGun"},
                     {{1.5f, 2.2f, -5}, 180, "lightGun"}};
     content.levels[0].enemies.clear();
+    const int redCount = (shipCount + 1) / 2;
     for (int i = 0; i < shipCount; ++i) {
-      const bool red = i < 50;
-      const float x = static_cast<float>(i % 50) * 14.0f - 343;
+      const bool red = i < redCount;
+      const int j = red ? i : i - redCount;  // place in its fleet
+      const float x = static_cast<float>(j % 50) * 14.0f - 343;
+      const float group = static_cast<float>(j / 50) * 1000.0f;
       content.levels[0].enemies.push_back(
-          {EnemyType::Crusier, {x, 0, red ? 0.0f : 60.0f}, red ? 0.0f : 180.0f, 0, {}});
+          {EnemyType::Crusier, {x, 0, group + (red ? 0.0f : 60.0f)}, red ? 0.0f : 180.0f, 0, {}});
     }
     SceneObject* level = e.createObject("Battle");
     level->setActive(false);
     ships = combat::buildLevelEnemies(e, content, 0, level->transform(), [] {});
-    for (size_t i = 50; i < ships.size(); ++i) {
+    for (size_t i = static_cast<size_t>(redCount); i < ships.size(); ++i) {
       ships[i]->setTag("Player");
       auto* weapons = ships[i]->getComponent<AutomaticWeapons>();
       weapons->tagsToFind = {"Enemy"};
@@ -90,7 +98,12 @@ void BM_BattleFrame(benchmark::State& state) {
   int turrets = 0;
   for (SceneObject* ship : battle.ships)
     turrets += static_cast<int>(ship->getComponent<AutomaticWeapons>()->Weapons.size());
+  const uint64_t allocationsBefore = bench::heapAllocations();
   for (auto _ : state) battle.e.advanceFrame(kStep);
+  const double frames = static_cast<double>(state.iterations());
+  if (bench::countingAllocations())
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::heapAllocations() - allocationsBefore) / frames;
   state.counters["ships"] = static_cast<double>(battle.ships.size());
   state.counters["turrets"] = turrets;
   state.counters["projectiles"] = battle.liveProjectiles();
@@ -101,6 +114,28 @@ BENCHMARK(BM_BattleFrame)
     ->Args({1000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(820);
+
+// Cost per ship as the battle grows (no background bullets): it should stay
+// flat, within 1.3 times its 25-ship figure at 400 ships.
+void BM_BattleCostPerShip(benchmark::State& state) {
+  const int shipCount = static_cast<int>(state.range(0));
+  Battle battle(0, shipCount);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) battle.e.advanceFrame(kStep);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["us_per_ship"] =
+      seconds * 1e6 / static_cast<double>(state.iterations()) / shipCount;
+  state.counters["projectiles"] = battle.liveProjectiles();
+}
+BENCHMARK(BM_BattleCostPerShip)
+    ->ArgName("ships")
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(410);
 
 // `range(0)` copies stay out while one more is spawned and returned: the
 // free list per template keeps this flat however many the pool has made.

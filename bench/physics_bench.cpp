@@ -2,10 +2,13 @@
 // colliders, and what the layer adds to a bare Bullet step of the same world.
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -131,6 +134,122 @@ void BM_LayerOverhead(benchmark::State& state) {
   state.counters["raw_us"] = raw / static_cast<double>(state.iterations()) * 1e6;
 }
 BENCHMARK(BM_LayerOverhead)
+    ->ArgName("grounded")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same scene as `Field`, built by Bullet's own API the way a program
+// using stock Bullet would: plain box shapes, a btDiscreteDynamicsWorld and its
+// own stepSimulation, with the layer's settings (substeps, margins, damping,
+// frozen axes, bodies that never sleep).
+struct StockField {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  int stepCount = 0;
+
+  btCollisionShape* box(btVector3 half) {
+    shapes.push_back(std::make_unique<btBoxShape>(half));
+    shapes.back()->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
+    return shapes.back().get();
+  }
+  void addStatic(btCollisionShape* shape, btVector3 at) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(shape);
+    o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    world.addCollisionObject(o.get());
+    statics.push_back(std::move(o));
+  }
+
+  explicit StockField(int movers, Scene scene) {
+    const bool grounded = scene == Scene::Grounded;
+    world.setGravity(btVector3(0, -9.81f, 0));
+    if (grounded) addStatic(box({100, 0.5f, 100}), {0, -0.5f, 0});
+    btCollisionShape* pillar = box({0.5f, 1, 0.5f});
+    for (int i = 0; i < 40; ++i)
+      for (int j = 0; j < 25; ++j) {
+        if (grounded && i == 0 && j == 0) continue;
+        addStatic(pillar,
+                  {-80.0f + 4 * static_cast<float>(i), 1, -50.0f + 4 * static_cast<float>(j)});
+      }
+    btCollisionShape* cube = box({0.4f, 0.4f, 0.4f});
+    btVector3 inertia;
+    cube->calculateLocalInertia(1, inertia);
+    for (int k = 0; k < movers; ++k) {
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, cube, inertia);
+      info.m_startWorldTransform.setOrigin({-78.0f + 4 * static_cast<float>(k % 40),
+                                            grounded ? 0.45f : 1.0f,
+                                            -48.0f + 4 * static_cast<float>(k / 40 % 25)});
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setDamping(0, 1 - std::exp(-0.05f));
+      body->forceActivationState(DISABLE_DEACTIVATION);
+      world.addRigidBody(body.get());
+      if (!grounded) {
+        body->setGravity(btVector3(0, 0, 0));
+        body->setLinearFactor(btVector3(1, 0, 1));
+        body->setAngularFactor(btVector3(0, 1, 0));
+      }
+      bodies.push_back(std::move(body));
+    }
+    for (int i = 0; i < 25; ++i) {
+      drive();
+      step();
+    }
+  }
+  ~StockField() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    for (auto& o : statics) world.removeCollisionObject(o.get());
+  }
+
+  void drive() {
+    ++stepCount;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      float a = 0.7f * static_cast<float>(i) + 0.05f * static_cast<float>(stepCount);
+      btVector3 v = bodies[i]->getLinearVelocity();
+      bodies[i]->setLinearVelocity({3 * std::cos(a), v.y(), 3 * std::sin(a)});
+    }
+  }
+  void step() {
+    const int substeps = engine::PhysicsWorld::substepsFor(kStep);
+    // A hair over the step, so that float rounding in Bullet's own
+    // accumulator never drops a substep.
+    world.stepSimulation(kStep * 1.0001f, substeps, kStep / static_cast<float>(substeps));
+  }
+};
+
+// Our step ÷ stock Bullet stepping the same scene built with Bullet alone
+// (plain shapes, its own world and step), taken in turns in one run. This is
+// the figure that says what the layer costs a game; BM_LayerOverhead above
+// only compares the layer with its own world.
+void BM_VersusStockBullet(benchmark::State& state) {
+  const auto scene = static_cast<Scene>(state.range(0));
+  Field field(200, scene);
+  StockField stock(200, scene);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    field.drive();
+    auto a = Clock::now();
+    field.world.physicsStep(kStep);
+    auto b = Clock::now();
+    stock.drive();
+    auto c = Clock::now();
+    stock.step();
+    auto d = Clock::now();
+    ours += seconds(a, b);
+    theirs += seconds(c, d);
+    state.SetIterationTime(seconds(a, b));
+  }
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["stock_us"] = theirs / static_cast<double>(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_VersusStockBullet)
     ->ArgName("grounded")
     ->Arg(0)
     ->Arg(1)

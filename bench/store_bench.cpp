@@ -78,4 +78,33 @@ void BM_StoreDurableWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreDurableWrite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A purchase: cash, the ship's ownership and the ship count in one durable
+// commit, as the store writes it.
+void BM_StoreDurableTransaction(benchmark::State& state) {
+  BenchDir dir;
+  auto store = progressStore(dir);
+  std::vector<double> millis;
+  int32_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      engine::StoreTransaction purchase(*store);
+      store->setInt("TotalCash", n);
+      store->setInt("PlayerLock" + std::to_string(n % 20), n);
+      store->setInt("UnlockedElements", n);
+    }
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(millis.begin(), millis.end());
+  if (!millis.empty()) {
+    state.counters["median_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[millis.size() * 99 / 100];
+    state.counters["max_ms"] = millis.back();
+  }
+}
+BENCHMARK(BM_StoreDurableTransaction)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "framework/content/enemy_type.h"
 
 class DamageManager : public engine::Component {
  public:
@@ -43,14 +44,7 @@ class DamageManager : public engine::Component {
   bool died_ = false;
 };
 
-enum class EnemyType : int32_t {
-  BattleShip = 0,
-  Crusier = 1,
-  Cannons = 2,
-  Tank = 3,
-  AircraftCarrier = 4,
-  OilTankers = 5,
-};
+// EnemyType: framework/content/enemy_type.h, shared with the content files.
 
 class DamageManagerEnemy : public DamageManager {
  public:

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "combat/automatic_weapons.h"
@@ -26,7 +25,6 @@
 #include "engine/render/renderer_model.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
-#include "gameflow/content_field.h"
 
 using engine::Color;
 using engine::MeshKind;
@@ -34,147 +32,17 @@ using engine::SceneObject;
 using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
-using gameflow::ContentError;
 
 namespace combat {
 
 // ---------------------------------------------------------------- enemies.json
 
-namespace {
-
-using nlohmann::json;
-
-constexpr std::array<std::string_view, kEnemyTypeCount> kTypeNames = {
-    "BattleShip", "Crusier", "Cannons", "Tank", "AircraftCarrier", "OilTankers"};
-constexpr std::string_view kPropKinds[] = {"wreck", "barge", "patrol"};
-// A rider faster than 10 units per second (0.2 per physics step) can circle a
-// waypoint without ever reaching it.
-constexpr double kMaxRide = 9;
-
-using Field = gameflow::ContentField;
-
-EnemyType enemyType(const Field& field) {
-  std::string name = field.text();
-  for (size_t i = 0; i < kTypeNames.size(); ++i)
-    if (kTypeNames[i] == name) return static_cast<EnemyType>(i);
-  field.fail("\"" + name + "\" is not an enemy type");
-}
-
-}  // namespace
-
-std::string_view enemyTypeName(EnemyType type) {
-  const auto index = static_cast<size_t>(type);
-  return index < kTypeNames.size() ? kTypeNames[index] : std::string_view("?");
-}
-
 int32_t scaledHp(const EnemyKind& kind, float strength) {
   return std::max<int32_t>(1, static_cast<int32_t>(std::lround(kind.hp * strength)));
 }
 
-EnemyContent parseEnemies(std::string_view text, const std::string& file) {
-  json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw ContentError(file + ": not valid JSON (" + e.what() + ")");
-  }
-  constexpr double kFar = 100000;
-  Field root(document, file, "");
-  EnemyContent content;
-
-  for (auto& [name, field] : root.member("weapons").members()) {
-    WeaponSpec w;
-    w.projectile = field.member("projectile").text();
-    if (w.projectile != "light" && w.projectile != "heavy" && w.projectile != "ray")
-      field.member("projectile").fail("must be \"light\", \"heavy\" or \"ray\"");
-    w.fireRate = static_cast<float>(field.member("fireRate").number(0, 60));
-    w.ammo = field.member("ammo").whole(1, 1000);
-    w.reload = static_cast<float>(field.member("reload").number(0, 60));
-    w.barrels = field.member("barrels").whole(1, 8);
-    content.weapons.emplace(name, std::move(w));
-  }
-
-  Field kinds = root.member("kinds");
-  for (size_t i = 0; i < kTypeNames.size(); ++i) {
-    Field k = kinds.member(std::string(kTypeNames[i]));
-    EnemyKind& kind = content.kinds[i];
-    kind.hp = k.member("hp").whole(1, 1000000);
-    kind.hull = k.member("hull").vector3(0.5, 500);
-    kind.mass = static_cast<float>(k.member("mass").number(0.01, 1e6));
-    kind.range = static_cast<float>(k.member("range").number(1, 10000));
-    kind.sight = static_cast<float>(k.member("sight").number(0, 10000));
-    for (const Field& t : k.member("turrets").elements()) {
-      TurretMount mount;
-      mount.position = t.member("position").vector3(-kFar, kFar);
-      mount.yaw = static_cast<float>(t.member("yaw").number(-360, 360));
-      mount.weapon = t.member("weapon").text();
-      if (!content.weapons.count(mount.weapon))
-        t.member("weapon").fail("names no entry of weapons");
-      kind.turrets.push_back(std::move(mount));
-    }
-    if (kind.turrets.empty()) k.member("turrets").fail("must hold at least one turret");
-  }
-
-  auto levels = root.member("levels").elements();
-  if (static_cast<int>(levels.size()) != gameflow::kLevelCount)
-    root.member("levels").fail("must hold " + std::to_string(gameflow::kLevelCount) + " levels");
-  for (const Field& l : levels) {
-    LevelEnemies level;
-    level.strength = static_cast<float>(l.member("strength").number(0.1, 100));
-    for (const Field& e : l.member("enemies").elements()) {
-      EnemyPlacement placement;
-      placement.type = enemyType(e.member("type"));
-      placement.position = e.member("position").vector3(-kFar, kFar);
-      placement.yaw = static_cast<float>(e.member("yaw").number(-360, 360));
-      if (e.has("speed"))
-        placement.speed = static_cast<float>(e.member("speed").number(0, kMaxRide));
-      if (e.has("weapon")) {
-        placement.weapon = e.member("weapon").text();
-        if (!content.weapons.count(placement.weapon))
-          e.member("weapon").fail("names no entry of weapons");
-      }
-      level.enemies.push_back(placement);
-    }
-    if (level.enemies.empty()) l.member("enemies").fail("must hold at least one enemy");
-    if (l.has("path")) {
-      for (const Field& point : l.member("path").elements())
-        level.path.push_back(point.vector3(-kFar, kFar));
-      if (level.path.empty()) l.member("path").fail("must hold at least one waypoint");
-      if (l.has("laps")) level.laps = l.member("laps").whole(1, 100);
-    }
-    if (l.has("props")) {
-      if (level.path.empty()) l.member("props").fail("need a path to sail");
-      for (const Field& p : l.member("props").elements()) {
-        PropPlacement prop;
-        prop.kind = p.member("kind").text();
-        if (std::find(std::begin(kPropKinds), std::end(kPropKinds), prop.kind) ==
-            std::end(kPropKinds))
-          p.member("kind").fail("must be \"wreck\", \"barge\" or \"patrol\"");
-        prop.position = p.member("position").vector3(-kFar, kFar);
-        prop.yaw = static_cast<float>(p.member("yaw").number(-360, 360));
-        prop.speed = static_cast<float>(p.member("speed").number(0.1, kMaxRide));
-        level.props.push_back(std::move(prop));
-      }
-    }
-    for (const EnemyPlacement& e : level.enemies)
-      if (e.speed > 0 && level.path.empty())
-        l.member("enemies").fail("ride a path the level lacks");
-    content.levels.push_back(std::move(level));
-  }
-  return content;
-}
-
-EnemyContent loadEnemies(const std::filesystem::path& directory) {
-  const std::filesystem::path path = directory / "enemies.json";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path.string() + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseEnemies(text.str(), "content/enemies.json");
-}
-
 const EnemyContent& enemyContent() {
-  static const EnemyContent content = loadEnemies(gameflow::defaultContentDirectory());
+  static const EnemyContent content = loadEnemies(content::contentDirectory());
   return content;
 }
 
@@ -677,10 +545,10 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
   // Enemies, one per kind.
   const auto gunSound = clip("gun_enemy", 0.4f);
   const auto hitSound = clip("hit_metal", 0.3f);
-  for (size_t i = 0; i < kTypeNames.size(); ++i) {
+  for (size_t i = 0; i < static_cast<size_t>(kEnemyTypeCount); ++i) {
     const auto type = static_cast<EnemyType>(i);
     const EnemyKind& kind = content.kinds[i];
-    SceneObject* enemy = templateObject(e, std::string(kTypeNames[i]), holder);
+    SceneObject* enemy = templateObject(e, std::string(enemyTypeName(static_cast<EnemyType>(i))), holder);
     enemy->setTag("Enemy");
     const bool onLand = type == EnemyType::Cannons || type == EnemyType::Tank;
     auto* rb = enemy->addComponent<engine::Rigidbody>();
@@ -896,10 +764,10 @@ void addWeaponPacks(engine::Engine& e, const CombatTemplates& t, SceneObject& sh
 
 }  // namespace
 
-SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& content,
+SceneObject* buildPlayerShip(engine::Engine& e, const content::ShipContent& content,
                              int storeIndex) {
   CombatTemplates& t = combatTemplates(e);
-  const gameflow::ShipSettings& settings = content.settings;
+  const content::ShipSettings& settings = content.settings;
   const float grow = static_cast<float>(storeIndex);
   ShipTemplate shape;
   shape.hullSize = {4.5f + 0.3f * grow, 6, 14 + 2.5f * grow};
@@ -908,7 +776,8 @@ SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& con
   SceneObject& ship = controller->object();
   ship.setActive(false);
   ship.setTag("Player");
-  gameflow::applyShip(settings, *controller);
+  controller->m_FinalSpeed = settings.m_FinalSpeed;
+  controller->setEnginePitchRange(settings.m_boatAudioMinPitch, settings.m_boatAudioMaxPitch);
 
   auto* engineSound = ship.addComponent<engine::AudioSource>();
   engineSound->clip = clip("ship_engine", 3);
@@ -983,7 +852,7 @@ SceneObject* buildPlayerShip(engine::Engine& e, const gameflow::ShipContent& con
 }
 
 std::vector<SceneObject*> buildPlayerShips(engine::Engine& e,
-                                           const std::vector<gameflow::ShipContent>& ships) {
+                                           const std::vector<content::ShipContent>& ships) {
   std::vector<SceneObject*> out;
   for (size_t i = 0; i < ships.size(); ++i)
     out.push_back(buildPlayerShip(e, ships[i], static_cast<int>(i)));
@@ -991,12 +860,8 @@ std::vector<SceneObject*> buildPlayerShips(engine::Engine& e,
 }
 
 std::vector<SceneObject*> buildPlayerShips(engine::Engine& e) {
-  const std::filesystem::path path = gameflow::defaultContentDirectory() / "ships.json";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path.string() + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return buildPlayerShips(e, gameflow::parseShips(text.str(), "content/ships.json"));
+  const std::filesystem::path path = content::contentDirectory() / "ships.json";
+  return buildPlayerShips(e, content::parseShips(content::readContentFile(path), path.string()));
 }
 
 // ---------------------------------------------------------------- levels

@@ -19,85 +19,37 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/vector.h"
-#include "gameflow/content.h"
+#include "framework/content/game_content.h"
 
 // ---------------------------------------------------------------- enemies.json
 
 namespace combat {
 
-inline constexpr int kEnemyTypeCount = 6;
+using content::kEnemyTypeCount;
 // Projectiles fly on this layer, which the turrets' scans leave out.
 inline constexpr int kProjectileLayer = 8;
 // Checkpoint markers: only ships pass through them, projectiles never meet them.
 inline constexpr int kCheckpointLayer = 9;
 
-// A turret gun of the enemies.
-struct WeaponSpec {
-  std::string projectile;  // "light", "heavy" or "ray" (hit-scan)
-  float fireRate = 0.1f;
-  int32_t ammo = 10;
-  float reload = 1;
-  int32_t barrels = 1;  // muzzle points, fired in turn
-};
+// enemies.json is read and checked in framework/content.
+using content::EnemyContent;
+using content::EnemyKind;
+using content::EnemyPlacement;
+using content::enemyTypeName;
+using content::LevelEnemies;
+using content::loadEnemies;
+using content::parseEnemies;
+using content::PropPlacement;
+using content::TurretMount;
+using content::WeaponSpec;
 
-struct TurretMount {
-  engine::Vector3 position;  // on the hull
-  float yaw = 0;             // rest heading relative to the bow
-  std::string weapon;        // a key of `EnemyContent::weapons`
-};
-
-struct EnemyKind {
-  int32_t hp = 100;
-  engine::Vector3 hull{5, 5, 18};  // beam, height, length of the box collider
-  float mass = 50;
-  float range = 90;  // of its turrets' scan
-  float sight = 60;  // its lookouts' detecting distance; its guns hold fire till then
-  std::vector<TurretMount> turrets;
-};
-
-struct EnemyPlacement {
-  EnemyType type = EnemyType::Crusier;
-  engine::Vector3 position;  // under the level's content object
-  float yaw = 0;
-  float speed = 0;  // above 0: rides the level's path at this speed
-  std::string weapon;  // when set, every turret of this vessel carries it
-};
-
-// A vessel that only sails the level's path: "wreck", "barge" or "patrol".
-struct PropPlacement {
-  std::string kind;
-  engine::Vector3 position;  // under the level's content object
-  float yaw = 0;
-  float speed = 3;
-};
-
-struct LevelEnemies {
-  float strength = 1;  // multiplies the kinds' hit points
-  std::vector<EnemyPlacement> enemies;
-  // The level's "Waypoints" path, sailed `laps` times; empty: none.
-  std::vector<engine::Vector3> path;
-  int32_t laps = 1;
-  std::vector<PropPlacement> props;
-};
-
-struct EnemyContent {
-  std::map<std::string, WeaponSpec, std::less<>> weapons;
-  std::array<EnemyKind, kEnemyTypeCount> kinds;  // by EnemyType
-  std::vector<LevelEnemies> levels;              // exactly gameflow::kLevelCount
-};
-
-// Throws gameflow::ContentError naming the file and the field.
-EnemyContent parseEnemies(std::string_view json, const std::string& file);
-EnemyContent loadEnemies(const std::filesystem::path& directory);
-// content/enemies.json of the configured content folder, read once.
+// enemies.json of the content folder, read once.
 const EnemyContent& enemyContent();
 
 // The names of the weapon packs' objects, as the HUD shows them, for the pack
 // names of ships.json ("torpedoes" -> "Torpedoes").
 std::string_view weaponPackName(std::string_view pack);
 
-// The name used in enemies.json and in messages ("Crusier", "OilTankers"...).
-std::string_view enemyTypeName(EnemyType type);
 // A kind's hit points at a level's strength, at least 1.
 int32_t scaledHp(const EnemyKind& kind, float strength);
 
@@ -149,10 +101,10 @@ engine::SceneObject* buildWeaponSystem(engine::Engine& engine);
 // weapon packs sit under its child "WeaponPacks", one child per pack named
 // by weaponPackName, driven by a WeaponPackController and a GunHanddle.
 std::vector<engine::SceneObject*> buildPlayerShips(engine::Engine& engine,
-                                                   const std::vector<gameflow::ShipContent>& ships);
+                                                   const std::vector<content::ShipContent>& ships);
 // The same for content/ships.json.
 std::vector<engine::SceneObject*> buildPlayerShips(engine::Engine& engine);
-engine::SceneObject* buildPlayerShip(engine::Engine& engine, const gameflow::ShipContent& ship,
+engine::SceneObject* buildPlayerShip(engine::Engine& engine, const content::ShipContent& ship,
                                      int storeIndex);
 
 // The path ("Waypoints", its markers hidden once the level runs, with a

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/store/key_value_store.h"
 #include "framework/saved_keys.h"
@@ -9,12 +10,12 @@
 namespace Orvik {
 
 void AudioController::SetVolumeMute(bool isMute) {
-  Audios.clear();
-  for (engine::AudioSource* source : engine().findObjectsOfType<engine::AudioSource>())
-    Audios.emplace_back(source);
+  // Through the audio system's list of sources: a scan of the scene every
+  // frame cost more than the rest of the frame once the scene was large.
   engine::AudioSource* music = BackGroundMusic.get();
-  for (const auto& source : Audios)
-    if (source.get() != music) source->mute = isMute;
+  for (engine::AudioSource* source : engine::audio(engine()).allSources())
+    if (source != music && !source->isDestroyed() && source->object().activeInHierarchy())
+      source->mute = isMute;
 }
 
 void AudioController::PlayBackGround(engine::AudioClipPtr clip) {

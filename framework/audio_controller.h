@@ -4,8 +4,6 @@
 // One per scene (`AudioController::Instance()`); every button calls `Click()`
 // before its own work.
 
-#include <vector>
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "framework/singleton.h"
@@ -33,8 +31,6 @@ class AudioController : public SingletonScene<AudioController> {
   // Every frame, so a switch changed elsewhere and sources that appear later
   // are caught on the next frame.
   void applySwitches();
-
-  std::vector<engine::Ref<engine::AudioSource>> Audios;  // the last scan
 };
 
 }  // namespace Orvik

@@ -4,6 +4,9 @@
 // Integer keys hold 32-bit signed values and read as 0 when absent unless the
 // component that owns the key has written its default.
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -46,6 +49,21 @@ inline std::string PlayerLock(int index) {
 // key or a stray value such as 2 is off.
 inline bool SwitchIsOn(const engine::KeyValueStore& store, std::string_view key) {
   return store.getInt(key) == 1;
+}
+
+// Adds a credit (cash, a count) that stops at the largest value instead of
+// wrapping to a negative one; a debit stops at the smallest.
+inline int32_t SaturatingAdd(int32_t value, int64_t amount) {
+  const int64_t sum = int64_t{value} + amount;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// A level number key ("UnlockLevel", "CurrentLevel") as the game uses it:
+// 0 and below read as 1, anything past the last level as the last level.
+inline int32_t ReadLevelNumber(const engine::KeyValueStore& store, std::string_view key,
+                               int32_t lastLevel) {
+  return std::clamp(store.getInt(key), int32_t{1}, lastLevel);
 }
 
 }  // namespace Orvik::SavedKeys

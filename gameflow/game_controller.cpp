@@ -90,11 +90,17 @@ void GameController::ShowPause() {
 void GameController::ShowlevelComplete() {
   if (LevelOver()) return;
   SetActivePanel(false, false, true, false, false);
-  LevelSelection::UnlockNextLevel();
   engine::KeyValueStore& store = engine().store();
-  const int reward = store.getInt(keys::kCurrentLevel) * kRewardPerLevel;
-  if (levelCompleteRewardtext) levelCompleteRewardtext->text = gameflow::Padded(reward, 3);
-  store.setInt(keys::kTotalCash, store.getInt(keys::kTotalCash) + reward);
+  {
+    // Unlocked and paid in one commit: a crash never keeps one without the other.
+    engine::StoreTransaction complete(store);
+    LevelSelection::UnlockNextLevel();
+    const int reward =
+        keys::ReadLevelNumber(store, keys::kCurrentLevel, LevelSelection::kLastLevel) *
+        kRewardPerLevel;
+    if (levelCompleteRewardtext) levelCompleteRewardtext->text = gameflow::Padded(reward, 3);
+    store.setInt(keys::kTotalCash, keys::SaturatingAdd(store.getInt(keys::kTotalCash), reward));
+  }
   SetPlayerActive(false);
   engine().time().setTimeScale(zeroTime);
 }

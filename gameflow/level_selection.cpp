@@ -48,7 +48,7 @@ void LevelSelection::onFirstFrame() { UnlockLevel(); }
 
 void LevelSelection::UnlockLevel() {
   engine::KeyValueStore& store = engine().store();
-  const int unlocked = store.getInt(keys::kUnlockLevel);
+  const int unlocked = keys::ReadLevelNumber(store, keys::kUnlockLevel, kLastLevel);
   const int padlocks = std::min(static_cast<int>(LevelsButtons.size()), kLastLevel);
   for (int j = 0; j < padlocks; ++j)
     if (Level* button = LevelsButtons[j].get()) button->Locklevel(j >= unlocked);
@@ -79,7 +79,7 @@ void LevelSelection::Highlight() {
 void LevelSelection::OnClickLevel(int Level_No) {
   click();
   engine::KeyValueStore& store = engine().store();
-  if (store.getInt(keys::kUnlockLevel) < Level_No) {
+  if (keys::ReadLevelNumber(store, keys::kUnlockLevel, kLastLevel) < Level_No) {
     if (Orvik::WatchVideoAdHandler* panel = videoADhandler.get()) {
       engine::Ref<LevelSelection> self = this;
       panel->CallWatchVideoAd("Unlock Level", "Watch video ad to unlock level.", [self] {
@@ -96,7 +96,7 @@ void LevelSelection::UnlockByVideo() {
   engine::KeyValueStore& store = engine().store();
   // The lowest locked level, whichever locked button was pressed; never past
   // the last level.
-  const int unlocked = store.getInt(keys::kUnlockLevel);
+  const int unlocked = keys::ReadLevelNumber(store, keys::kUnlockLevel, kLastLevel);
   if (unlocked < kLastLevel) store.setInt(keys::kUnlockLevel, unlocked + 1);
   UnlockLevel();
 }

@@ -131,10 +131,14 @@ void StoreManager::Buy() {
 void StoreManager::UnlockElement() {
   if (!HasShips()) return;
   engine::KeyValueStore& store = engine().store();
+  // Paid, owned and counted in one commit: a crash never keeps the cash
+  // without the ship.
+  engine::StoreTransaction purchase(store);
   // Halves to even, as the wallet's float is rounded everywhere else.
   store.setInt(SavedKeys::kTotalCash, toSaved(std::nearbyint(static_cast<double>(_TotalCash))));
   store.setInt(SavedKeys::PlayerLock(Index), 1);
-  store.setInt(SavedKeys::kUnlockedElements, store.getInt(SavedKeys::kUnlockedElements) + 1);
+  store.setInt(SavedKeys::kUnlockedElements,
+               SavedKeys::SaturatingAdd(store.getInt(SavedKeys::kUnlockedElements), 1));
   ShowStoreElement();
 }
 

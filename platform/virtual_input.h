@@ -40,6 +40,8 @@ class VirtualJoystick : public engine::Component, public engine::PointerHandler 
   // The stick's position, each axis in [-1, 1], the length at most 1.
   engine::Vector2 value() const { return state_.value; }
   bool held() const { return state_.held; }
+  // Where the pointer holding the stick went down.
+  engine::Vector2 origin() const { return state_.origin; }
 
   void press(engine::Vector2 screenPoint);
   void drag(engine::Vector2 screenPoint);

@@ -39,7 +39,7 @@ namespace {
 constexpr const char* kControlsHelp =
     "Steer: A / D or the arrows, or drag on the left of the screen\n"
     "Throttle: W / S, or the slider on the right\n"
-    "Weapon pack: Space or FIRE     Next pack: F or the pack button\n"
+    "Weapon pack: Space or FIRE   Next pack: F or the pack button\n"
     "Camera: C   Pause: Esc   Full screen: F11   Screenshot: F12";
 
 SceneObject* endPanel(UiKit& ui, SceneObject* canvas, const std::string& name,
@@ -277,6 +277,14 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   // The ships are 20 to 30 units long: trail far enough to see the hull.
   cameraController->smoothFollowSettings.distance = 36;
   cameraController->smoothFollowSettings.height = 14;
+  // The orbit stays outside the longest hull (half of 30 from its centre)
+  // and above the waves.
+  CameraOrbitSettings& orbit = cameraController->orbitSettings;
+  orbit.distance = 36;
+  orbit.minDistance = 22;
+  orbit.maxDistance = 90;
+  orbit.minVerticalAngle = 8;
+  orbit.maxVerticalAngle = 80;
 
   UiKit ui(engine);
   SceneObject* canvas = ui.canvas("Canvas");

@@ -11,6 +11,7 @@
 #include "menus/store_manager.h"
 #include "platform/ads/ad_components.h"
 #include "scenes/common.h"
+#include "scenes/control_settings.h"
 #include "scenes/game_scenes.h"
 #include "scenes/menu_feedback.h"
 #include "services/ad_placements.h"
@@ -63,6 +64,54 @@ SceneObject* shipModel(engine::Engine& engine, SceneObject* display, const std::
   return model;
 }
 
+engine::Text* captionOf(engine::Button* button) {
+  return button->object().transform().child(0)->object().getComponent<engine::Text>();
+}
+
+// Graphics and controls, beside the sound switches on the settings screen.
+void addControlSettings(UiKit& ui, SceneObject* settingPanel) {
+  SceneObject* box = ui.panel(settingPanel, "ControlsBox", Place::centre({300, 0}, {600, 620}));
+  auto* settings = box->addComponent<ControlSettings>();
+  ui.label(box, "Title", "GRAPHICS AND CONTROLS", Place::at({0.5f, 1}, {0, -40}, {560, 50}), 30,
+           palette::kAccent);
+  float y = -95;
+  auto row = [&](const std::string& name, const std::string& caption) {
+    ui.label(box, name + "Label", caption, Place::at({0, 1}, {30, y}, {300, 44}), 22,
+             palette::kText, engine::TextAlignment::MiddleLeft);
+    engine::Button* button = ui.button(box, name, "...", Place::at({1, 1}, {-30, y}, {200, 44}),
+                                       palette::kButtonQuiet, 20);
+    y -= 52;
+    return button;
+  };
+  engine::Button* quality = row("Quality", "Graphics quality");
+  settings->qualityText = captionOf(quality);
+  onClick(quality, call(settings, &ControlSettings::ToggleQuality));
+  engine::Button* frameTime = row("FrameTime", "Frame time");
+  settings->frameTimeText = captionOf(frameTime);
+  onClick(frameTime, call(settings, &ControlSettings::ToggleFrameTime));
+  engine::Button* invert = row("InvertSteering", "Invert steering");
+  settings->invertText = captionOf(invert);
+  onClick(invert, call(settings, &ControlSettings::ToggleInvertSteering));
+  ui.label(box, "SensitivityLabel", "Camera sensitivity", Place::at({0, 1}, {30, y}, {300, 44}), 22,
+           palette::kText, engine::TextAlignment::MiddleLeft);
+  engine::Button* less =
+      ui.button(box, "SensitivityDown", "-", Place::at({1, 1}, {-180, y}, {50, 44}),
+                palette::kButtonQuiet, 24);
+  settings->sensitivityText =
+      ui.label(box, "Sensitivity", "", Place::at({1, 1}, {-82, y}, {90, 44}), 20, palette::kText);
+  engine::Button* more = ui.button(box, "SensitivityUp", "+", Place::at({1, 1}, {-30, y}, {50, 44}),
+                                   palette::kButtonQuiet, 24);
+  onClick(less, call(settings, &ControlSettings::ChangeSensitivity, -25));
+  onClick(more, call(settings, &ControlSettings::ChangeSensitivity, 25));
+  y -= 52;
+  for (const platform::KeyBinding& binding : platform::kKeyBindings) {
+    const int action = static_cast<int>(binding.action);
+    engine::Button* key = row("Key" + std::to_string(action), "Key: " + std::string(binding.label));
+    settings->keyTexts[static_cast<size_t>(action)] = captionOf(key);
+    onClick(key, call(settings, &ControlSettings::ListenForKey, action));
+  }
+}
+
 // The wallet on the main menu and in the store, the switches' states, the
 // store's badges, the chosen level, and the notes that confirm a claim, an
 // unlock by video or a level unlocked.
@@ -109,7 +158,7 @@ void addMenuFeedback(engine::Engine& engine, UiKit& ui, const MenuFeedbackParts&
   view->buyColor = palette::kGood;
   view->unlockByVideo = &p.unlockByVideo->object();
   view->toast = toast;
-  view->weaponsLabel = ui.label(p.storePanel, "Weapons", "", Place::at({0, 1}, {20, -360}, {500, 36}),
+  view->weaponsLabel = ui.label(p.storePanel, "Weapons", "", Place::at({0, 1}, {20, -334}, {500, 34}),
                                 22, palette::kText, engine::TextAlignment::MiddleLeft);
   for (const gameflow::ShipContent& ship : p.ships) {
     std::string line;
@@ -332,7 +381,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
 
   // --- settings
   SceneObject* settingPanel = ui.fullPanel(canvas, "SettingPanel");
-  SceneObject* settingBox = ui.panel(settingPanel, "Box", Place::centre({0, 0}, {560, 360}));
+  SceneObject* settingBox = ui.panel(settingPanel, "Box", Place::centre({-330, 0}, {540, 360}));
   ui.label(settingBox, "Title", "SETTINGS", Place::at({0.5f, 1}, {0, -45}, {500, 60}), 40,
            palette::kAccent);
   ui.label(settingBox, "MusicLabel", "Music", Place::centre({-110, 40}, {200, 50}), 30);
@@ -347,6 +396,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* settingBack = ui.button(settingBox, "Back", "BACK",
                                           Place::at({0.5f, 0}, {0, 30}, {200, 64}),
                                           palette::kButtonQuiet);
+  addControlSettings(ui, settingPanel);
 
   // --- level selection
   SceneObject* levelPanel = ui.fullPanel(canvas, "LevelSelectionPanel");
@@ -409,8 +459,10 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
                                         Place::at({0, 0}, {30, 40}, {200, 70}),
                                         palette::kButtonQuiet);
-  SceneObject* dialogue = ui.panel(storePanel, "Dialogue", Place::centre({0, 160}, {560, 90}),
-                                   {0.02f, 0.05f, 0.1f, 0.95f});
+  // Above BUY, clear of the stats and the arrows.
+  SceneObject* dialogue =
+      ui.panel(storePanel, "Dialogue", Place::at({0.5f, 0}, {0, 150}, {560, 80}),
+               {0.02f, 0.05f, 0.1f, 0.95f});
   ui.label(dialogue, "Text", "", Place::centre({0, 0}, {540, 80}), 30, palette::kAccent);
   dialogue->setActive(false);
   store->_DialoguePanel = &dialogue->transform();

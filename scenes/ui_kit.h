@@ -19,7 +19,8 @@ namespace scenes {
 // The game's palette, so every screen looks of one piece.
 namespace palette {
 inline constexpr engine::Color kBackdrop{0.02f, 0.07f, 0.14f, 0.82f};
-inline constexpr engine::Color kPanel{0.05f, 0.16f, 0.28f, 0.94f};
+// Opaque, so a dialog's box hides what lies beneath it.
+inline constexpr engine::Color kPanel{0.05f, 0.16f, 0.28f, 1};
 inline constexpr engine::Color kButton{0.95f, 0.62f, 0.12f, 1};
 inline constexpr engine::Color kButtonQuiet{0.22f, 0.42f, 0.62f, 1};
 inline constexpr engine::Color kText{1, 1, 1, 1};
@@ -55,9 +56,8 @@ class UiKit {
                                  engine::Color color = palette::kBackdrop);
   engine::SceneObject* panel(engine::SceneObject* parent, const std::string& name,
                              const Place& place, engine::Color color = palette::kPanel);
-  engine::Text* label(engine::SceneObject* parent, const std::string& name,
-                      const std::string& text, const Place& place, int fontSize = 28,
-                      engine::Color color = palette::kText,
+  engine::Text* label(engine::SceneObject* parent, const std::string& name, const std::string& text,
+                      const Place& place, int fontSize = 28, engine::Color color = palette::kText,
                       engine::TextAlignment alignment = engine::TextAlignment::MiddleCentre);
   engine::Image* image(engine::SceneObject* parent, const std::string& name,
                        const std::string& sprite, const Place& place,

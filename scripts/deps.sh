@@ -10,6 +10,7 @@ PACKAGES=(
   libbullet-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libopenal-dev
   xvfb xauth
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/math/color.h"
 #include "engine/store/key_value_store.h"
+#include "engine/store/message_text.h"
 #include "platform/notifications/local_notifications.h"
 #include "services/button_click.h"
 
@@ -23,10 +24,10 @@ void DailyRewardNew::onFirstFrame() {
   const std::string stored = store.getString(LastDateTimeStr);
   if (auto last = services::parseStoredDateTime(stored, DateTimeNow)) {
     DateTimeLast = *last;
-    if (services::calendarDate(DateTimeNow) <= services::calendarDate(DateTimeLast)) return;
+    if (!services::dailyRewardDue(DateTimeLast, DateTimeNow)) return;
   } else {
-    engine::log::warning("DailyRewardNew: \"" + stored +
-                             "\" under \"LastDateTime\" is not a date; the reward is offered.",
+    engine::log::warning("DailyRewardNew: " + engine::quoteForMessage(stored) +
+                             " under \"LastDateTime\" is not a date; the reward is offered.",
                          &object());
   }
   showPanel();
@@ -36,13 +37,13 @@ void DailyRewardNew::onFirstFrame() {
 void DailyRewardNew::DailyRewardClaim() {
   services::playClick();
   engine::KeyValueStore& store = engine().store();
+  // Marked claimed and paid in one commit: a crash never keeps one without the other.
+  engine::StoreTransaction claim(store);
   store.setString(LastDateTimeStr, services::formatIsoDateTime(now()));
   scheduleReminder();
   const int32_t cash = store.getInt(Orvik::SavedKeys::kTotalCash);
   // A full wallet stays full instead of wrapping to a debt.
-  const int32_t room = std::numeric_limits<int32_t>::max() - kRewardCash;
-  store.setInt(Orvik::SavedKeys::kTotalCash,
-               cash > room ? std::numeric_limits<int32_t>::max() : cash + kRewardCash);
+  store.setInt(Orvik::SavedKeys::kTotalCash, Orvik::SavedKeys::SaturatingAdd(cash, kRewardCash));
 }
 
 services::LocalDateTime DailyRewardNew::now() const {

@@ -223,4 +223,8 @@ std::optional<LocalDateTime> parseStoredDateTime(std::string_view text, LocalDat
 
 year_month_day calendarDate(LocalDateTime time) { return year_month_day{floor<days>(time)}; }
 
+bool dailyRewardDue(LocalDateTime last, LocalDateTime now) {
+  return calendarDate(now) != calendarDate(last);
+}
+
 }  // namespace services

@@ -41,4 +41,9 @@ std::optional<LocalDateTime> parseStoredDateTime(std::string_view text, LocalDat
 // Year, month and day of `time`.
 std::chrono::year_month_day calendarDate(LocalDateTime time);
 
+// Whether a new daily reward is due after one at `last`: on any other calendar
+// day than today's. A stored date later than today (the clock was set back, or
+// a stray "9999-12-31") offers the reward instead of withholding it until then.
+bool dailyRewardDue(LocalDateTime last, LocalDateTime now);
+
 }  // namespace services

@@ -14,6 +14,12 @@ class AudioListener : public Component {
     const Transform& t = transform();
     return {t.position(), t.forward(), t.up()};
   }
+
+ protected:
+  // The audio system keeps the enabled listeners instead of searching for
+  // them every frame.
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace engine

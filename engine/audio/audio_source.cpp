@@ -18,7 +18,11 @@ uint64_t nextVoice() {
 }
 }  // namespace
 
-void AudioSource::onCreate() { audio(engine()); }
+void AudioSource::onCreate() { audio(engine()).sourceCreated(*this); }
+
+void AudioSource::onDestroy() {
+  if (auto* system = engine().system<AudioSystem>()) system->sourceDestroyed(*this);
+}
 
 void AudioSource::onEnable() {
   if (playOnEnable && clip) play();

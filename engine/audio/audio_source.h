@@ -3,6 +3,7 @@
 // overlapping one-shots. The AudioSystem advances playback in real time
 // scaled by the pitch and hands what sounds to the audio device each frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,7 @@ class AudioSource : public Component {
   void onCreate() override;
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
 
  private:
   friend class AudioSystem;
@@ -87,6 +89,10 @@ class AudioSource : public Component {
   float volume_ = 1;
   float spatialBlend_ = 0;
   Playback playback_;
+  // Place in the audio system's list of every source (a copy's is stale
+  // until its own creation step).
+  static constexpr size_t kUnlisted = ~size_t{0};
+  size_t registryIndex_ = kUnlisted;
 };
 
 }  // namespace engine

@@ -7,6 +7,13 @@
 
 namespace engine {
 
+AudioSystem::AudioSystem(Engine& engine)
+    : engine_(engine), device_(std::make_unique<SilentAudioDevice>()) {
+  // Listeners enabled before the system existed; later ones report themselves.
+  for (AudioListener* l : engine.findObjectsOfType<AudioListener>())
+    if (l->isActiveAndEnabled()) listenerEnabled(*l);
+}
+
 void AudioSystem::beforeFrame() {
   const float dt = engine_.time().unscaledDeltaTime();
   for (size_t i = 0; i < sources_.size();) {
@@ -49,21 +56,49 @@ void AudioSystem::draw() {
       playing_.push_back(std::move(shot));
     }
   }
-  listener_ = ListenerPose{};
-  for (const AudioListener* l : engine_.findObjectsOfType<AudioListener>())
-    if (l->enabled()) {
-      listener_ = l->pose();
-      break;
-    }
+  // The first listener that lookups would meet.
+  const AudioListener* heard = nullptr;
+  for (const AudioListener* l : listeners_)
+    if (l->enabled() && !l->isDestroyed() && l->object().activeInHierarchy() &&
+        (!heard || Engine::lookupOrderLess(*l, *heard)))
+      heard = l;
+  listener_ = heard ? heard->pose() : ListenerPose{};
   device_->submit(playing_, listener_);
 }
 
-void AudioSystem::componentDestroyed(Component& component) {
-  if (!dynamic_cast<AudioSource*>(&component)) return;
+void AudioSystem::sourceCreated(AudioSource& source) {
+  const size_t at = source.registryIndex_;
+  if (at < all_.size() && all_[at] == &source) return;
+  source.registryIndex_ = all_.size();
+  all_.push_back(&source);
+}
+
+void AudioSystem::sourceDestroyed(AudioSource& source) {
   std::erase_if(sources_, [&](const Ref<AudioSource>& r) {
     const AudioSource* s = r.get();
-    return !s || s == &component;
+    return !s || s == &source;
   });
+  size_t at = source.registryIndex_;
+  if (at >= all_.size() || all_[at] != &source) return;
+  all_[at] = all_.back();
+  all_[at]->registryIndex_ = at;
+  all_.pop_back();
+  source.registryIndex_ = AudioSource::kUnlisted;
+}
+
+void AudioSystem::listenerEnabled(AudioListener& listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
+    listeners_.push_back(&listener);
+}
+
+void AudioSystem::listenerDisabled(AudioListener& listener) { std::erase(listeners_, &listener); }
+
+void AudioListener::onEnable() {
+  if (auto* system = engine().system<AudioSystem>()) system->listenerEnabled(*this);
+}
+
+void AudioListener::onDisable() {
+  if (auto* system = engine().system<AudioSystem>()) system->listenerDisabled(*this);
 }
 
 void AudioSystem::setDevice(std::unique_ptr<AudioDevice> device) {
@@ -78,8 +113,27 @@ void AudioSystem::track(AudioSource& source) {
 
 void AudioSystem::recordPlay(const AudioSource& source, const AudioClip& clip, bool oneShot,
                              float volume) {
-  events_.push_back(
-      {source.name(), clip.name(), oneShot, volume, source.pitch, engine_.time().frameCount()});
+  if (events_.size() >= kPlayEventLimit) {
+    // Drop the older half; their strings go to the spares, buffers and all,
+    // so that a long battle's sounds allocate nothing once warmed up.
+    const auto half = static_cast<std::ptrdiff_t>(kPlayEventLimit / 2);
+    for (auto it = events_.begin(); it != events_.begin() + half; ++it)
+      spareEvents_.push_back(std::move(*it));
+    events_.erase(events_.begin(), events_.begin() + half);
+  }
+  if (spareEvents_.empty()) {
+    events_.emplace_back();
+  } else {
+    events_.push_back(std::move(spareEvents_.back()));
+    spareEvents_.pop_back();
+  }
+  AudioPlayEvent& e = events_.back();
+  e.object.assign(source.name());
+  e.clip.assign(clip.name());
+  e.oneShot = oneShot;
+  e.volume = volume;
+  e.pitch = source.pitch;
+  e.frame = engine_.time().frameCount();
 }
 
 AudioSystem& audio(Engine& engine) {

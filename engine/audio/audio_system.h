@@ -23,16 +23,16 @@ struct AudioPlayEvent {
   int64_t frame = 0;
 };
 
+class AudioListener;
+
 class AudioSystem : public EngineSystem {
  public:
-  explicit AudioSystem(Engine& engine)
-      : engine_(engine), device_(std::make_unique<SilentAudioDevice>()) {}
+  explicit AudioSystem(Engine& engine);
 
   // Playback moves on at the start of each frame by the frame's real time;
   // the list for the device is made once everything has moved (draw).
   void beforeFrame() override;
   void draw() override;
-  void componentDestroyed(Component& component) override;
 
   void setDevice(std::unique_ptr<AudioDevice> device);
   AudioDevice& device() { return *device_; }
@@ -40,13 +40,25 @@ class AudioSystem : public EngineSystem {
   // What sounded at the last frame's end, as handed to the device.
   const std::vector<PlayingSound>& playing() const { return playing_; }
   const ListenerPose& listener() const { return listener_; }
+  // The latest plays, oldest first; at most kPlayEventLimit are kept.
   const std::vector<AudioPlayEvent>& playEvents() const { return events_; }
   void clearPlayEvents() { events_.clear(); }
+  static constexpr size_t kPlayEventLimit = 512;
+
+  // Every audio source created and not yet destroyed, active or not, in no
+  // particular order: kept as sources come and go, so that nobody needs to
+  // search the scene for them.
+  const std::vector<AudioSource*>& allSources() const { return all_; }
 
  private:
   friend class AudioSource;
+  friend class AudioListener;
   void track(AudioSource& source);
   void recordPlay(const AudioSource& source, const AudioClip& clip, bool oneShot, float volume);
+  void sourceCreated(AudioSource& source);
+  void sourceDestroyed(AudioSource& source);
+  void listenerEnabled(AudioListener& listener);
+  void listenerDisabled(AudioListener& listener);
 
   Engine& engine_;
   std::unique_ptr<AudioDevice> device_;
@@ -54,6 +66,9 @@ class AudioSystem : public EngineSystem {
   std::vector<PlayingSound> playing_;
   ListenerPose listener_;
   std::vector<AudioPlayEvent> events_;
+  std::vector<AudioPlayEvent> spareEvents_;  // trimmed ones, their text buffers kept
+  std::vector<AudioSource*> all_;
+  std::vector<AudioListener*> listeners_;  // enabled on active objects
 };
 
 // The engine's audio system, made on first use. Make it before the first

@@ -127,12 +127,20 @@ std::vector<Camera*> Camera::targetCameras() {
 }
 
 Camera* Camera::main() {
-  auto cameras = allCameras();
-  for (Camera* c : cameras)
-    if (c->object().compareTag("MainCamera")) return c;
-  for (Camera* c : cameras)
-    if (!c->target_) return c;
-  return nullptr;
+  // The oldest enabled camera tagged "MainCamera", else the oldest enabled
+  // one that draws to the screen: asked for by every world-space bar every
+  // frame, so without a list.
+  Camera* tagged = nullptr;
+  Camera* oldest = nullptr;
+  if (auto* r = registry(false))
+    for (const Ref<Camera>& ref : r->cameras) {
+      Camera* c = ref.get();
+      if (!c || !c->isActiveAndEnabled() || c->isDestroyed()) continue;
+      if (!c->target_ && (!oldest || c->serial() < oldest->serial())) oldest = c;
+      if (c->object().compareTag("MainCamera") && (!tagged || c->serial() < tagged->serial()))
+        tagged = c;
+    }
+  return tagged ? tagged : oldest;
 }
 
 Camera* Camera::current() {

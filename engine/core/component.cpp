@@ -10,8 +10,14 @@ Component::Component(const Component& other)
     : Tracked(other),
       hideInInspector(other.hideInInspector),
       typeName_(other.typeName_),
+      typeIndex_(other.typeIndex_),
       clone_(other.clone_),
-      enabled_(other.enabled_) {}
+      enabled_(other.enabled_),
+      hooks_(other.hooks_) {}
+
+void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhysicsPhase); }
+void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }
+void Component::onLateFrame() { owner_->engine().dropHook(*this, Engine::kLatePhase); }
 
 Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }

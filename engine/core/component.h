@@ -5,6 +5,7 @@
 // Components are copied with their object (copy constructors copy settings);
 // the engine-side state of the base is never copied.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ class Component : public Tracked {
   const std::string& name() const;
   // The simple class name, without namespaces ("CoroutineHandler").
   const std::string& typeName() const { return *typeName_; }
+  // A small number for the concrete class, the same for every component of
+  // it (0 for none known); lookups by type use it to skip dynamic_cast.
+  uint32_t typeIndex() const { return typeIndex_; }
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -71,9 +75,12 @@ class Component : public Tracked {
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onFirstFrame() {}
-  virtual void onPhysicsStep() {}
-  virtual void onFrame() {}
-  virtual void onLateFrame() {}
+  // The three per-frame moments: a class that does not override one is taken
+  // off that moment's list the first time the engine calls it, so the frame
+  // walks only components that do something there.
+  virtual void onPhysicsStep();
+  virtual void onFrame();
+  virtual void onLateFrame();
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
@@ -95,6 +102,7 @@ class Component : public Tracked {
 
   SceneObject* owner_ = nullptr;
   const std::string* typeName_ = nullptr;
+  uint32_t typeIndex_ = 0;  // small number of the concrete class (0: unknown)
   CloneFn clone_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
@@ -102,7 +110,9 @@ class Component : public Tracked {
   bool started_ = false;
   bool destroyQueued_ = false;
   bool destroyed_ = false;
+  uint8_t hooks_ = 0b111;   // per-frame moments still assumed overridden (Engine::Phase)
   size_t engineIndex_ = 0;  // position in the engine's component list
+  uint64_t order_ = 0;      // when the engine first saw it; lists are sorted by it
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -32,8 +33,12 @@ Engine::Engine()
 
 Engine::~Engine() {
   // Objects go first: their destruction moments may still use the systems.
-  for (auto& object : objects_)
+  // By index: a moment may create objects (a singleton asked for), which go
+  // too.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObject* object = objects_[i].get();
     if (object && !object->transform().parent()) destroyNow(*object);
+  }
   objects_.clear();
   components_.clear();
   systems_.clear();
@@ -60,14 +65,20 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
   auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
                              [](int order, const auto& s) { return order < s->order(); });
   systems_.insert(at, std::move(system));
+  systemList_.reset();
+  systemCache_.clear();
 }
 
-std::vector<EngineSystem*> Engine::systemsSnapshot() const {
-  // Phases walk a copy: a system may be added lazily while one runs.
-  std::vector<EngineSystem*> out;
-  out.reserve(systems_.size());
-  for (const auto& s : systems_) out.push_back(s.get());
-  return out;
+Engine::SystemList Engine::systemsSnapshot() const {
+  // Phases walk a snapshot: a system may be added lazily while one runs. It
+  // is remade only when a system is added, so a frame allocates nothing here.
+  if (!systemList_) {
+    auto list = std::make_shared<std::vector<EngineSystem*>>();
+    list->reserve(systems_.size());
+    for (const auto& s : systems_) list->push_back(s.get());
+    systemList_ = std::move(list);
+  }
+  return systemList_;
 }
 
 // ---------------------------------------------------------------- objects
@@ -87,7 +98,9 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::componentAdded(Component& c) {
   c.engineIndex_ = components_.size();
+  c.order_ = nextOrder_++;
   components_.push_back(&c);
+  if (c.owner_->activeInHierarchy_ && c.enabled_) joinPhases(c);
   if (buildingScene())
     pendingCreation_.push_back(&c);
   else if (c.owner_->activeInHierarchy_)
@@ -120,8 +133,10 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (now) {
+      if (c.enabled_) joinPhases(c);
       if (!buildingScene()) createAndEnable(c);
     } else {
+      leavePhases(c);
       if (c.enableCalled_) {
         c.enableCalled_ = false;
         c.onDisable();
@@ -135,6 +150,10 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
 }
 
 void Engine::enabledChanged(Component& c) {
+  if (!c.enabled_)
+    leavePhases(c);
+  else if (c.owner_->activeInHierarchy_)
+    joinPhases(c);
   if (!c.owner_->activeInHierarchy_ || buildingScene() || c.destroyed_) return;
   if (c.enabled_) {
     createAndEnable(c);
@@ -149,6 +168,7 @@ SceneObject* Engine::cloneHierarchy(const SceneObject& source, Transform* parent
                                     std::vector<SceneObject*>& created) {
   SceneObject* copy = createObject(source.name_, nullptr);
   copy->tag_ = source.tag_;
+  tag(*copy);
   copy->layer_ = source.layer_;
   copy->activeSelf_ = source.activeSelf_;
   copy->transform_.localPosition_ = source.transform_.localPosition_;
@@ -251,7 +271,7 @@ void Engine::destroyNow(SceneObject& object) {
         c.onDisable();
       }
     }
-  const std::vector<EngineSystem*> systems = systemsSnapshot();
+  const SystemList systems = systemsSnapshot();
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
@@ -260,7 +280,8 @@ void Engine::destroyNow(SceneObject& object) {
       c.destroyQueued_ = true;
       if (c.created_) c.onDestroy();
       c.destroyed_ = true;
-      for (EngineSystem* system : systems) system->componentDestroyed(c);
+      leavePhases(c);
+      for (EngineSystem* system : *systems) system->componentDestroyed(c);
     }
   object.transform_.detachFromParent();
   // Children before parents, so no transform outlives its parent's list.
@@ -268,7 +289,11 @@ void Engine::destroyNow(SceneObject& object) {
 }
 
 void Engine::freeObject(SceneObject& o) {
-  for (auto& c : o.components_) components_[c->engineIndex_] = nullptr;
+  untag(o);
+  for (auto& c : o.components_) {
+    leavePhases(*c);
+    components_[c->engineIndex_] = nullptr;
+  }
   o.transform_.children_.clear();
   o.transform_.parent_ = nullptr;
   size_t index = o.engineIndex_;
@@ -285,7 +310,8 @@ void Engine::destroyComponentNow(Component& c) {
   scheduler_.stopAllOf(c);
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
-  for (EngineSystem* system : systemsSnapshot()) system->componentDestroyed(c);
+  leavePhases(c);
+  forEachSystem([&](EngineSystem& system) { system.componentDestroyed(c); });
   components_[c.engineIndex_] = nullptr;
   auto& list = c.owner_->components_;
   list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
@@ -293,6 +319,7 @@ void Engine::destroyComponentNow(Component& c) {
 }
 
 void Engine::compact() {
+  sweepPhases();
   if (!needsCompaction_) return;
   needsCompaction_ = false;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
@@ -309,7 +336,40 @@ std::vector<SceneObject*> Engine::allObjects() const {
   return out;
 }
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
+void Engine::tag(SceneObject& o) {
+  if (o.tag_ == kUntagged) return;
+  auto& list = tagged_[o.tag_];
+  auto at = std::lower_bound(list.begin(), list.end(), o.engineIndex_,
+                             [](const SceneObject* x, size_t i) { return x->engineIndex_ < i; });
+  if (at == list.end() || *at != &o) list.insert(at, &o);
+}
+
+void Engine::untag(SceneObject& o) {
+  if (o.tag_ == kUntagged) return;
+  auto it = tagged_.find(std::string_view(o.tag_));
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  auto at = std::lower_bound(list.begin(), list.end(), o.engineIndex_,
+                             [](const SceneObject* x, size_t i) { return x->engineIndex_ < i; });
+  if (at != list.end() && *at == &o) list.erase(at);
+}
+
+const std::vector<SceneObject*>* Engine::taggedList(std::string_view tag) const {
+  auto it = tagged_.find(tag);
+  return it == tagged_.end() ? nullptr : &it->second;
+}
+
 SceneObject* Engine::findWithTag(std::string_view tag) const {
+  if (tag != kUntagged) {
+    if (const auto* list = taggedList(tag))
+      for (SceneObject* o : *list)
+        if (o->activeInHierarchy_ && !o->destroyQueued_) return o;
+    return nullptr;
+  }
   for (const auto& o : objects_)
     if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) return o.get();
   return nullptr;
@@ -317,9 +377,20 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Engine::findObjectsWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
+  findObjectsWithTag(tag, out);
+  return out;
+}
+
+void Engine::findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+  out.clear();
+  if (tag != kUntagged) {
+    if (const auto* list = taggedList(tag))
+      for (SceneObject* o : *list)
+        if (o->activeInHierarchy_ && !o->destroyQueued_) out.push_back(o);
+    return;
+  }
   for (const auto& o : objects_)
     if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) out.push_back(o.get());
-  return out;
 }
 
 SceneObject* Engine::find(std::string_view name) const {
@@ -337,6 +408,95 @@ SceneObject* Engine::find(std::string_view name) const {
 
 // ---------------------------------------------------------------- the frame
 
+namespace {
+bool entryBefore(const auto& entry, uint64_t order) { return entry.order < order; }
+}  // namespace
+
+void Engine::joinPhases(Component& c) {
+  if (c.destroyed_) return;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    if (!(c.hooks_ & (1u << p))) continue;
+    PhaseList& list = phases_[p];
+    auto& entries = list.entries;
+    if (entries.empty() || entries.back().order < c.order_) {
+      entries.push_back({c.order_, &c});  // the usual case: a new component
+      continue;
+    }
+    auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+    if (at != entries.end() && at->order == c.order_) {
+      if (!at->component) {
+        at->component = &c;
+        --list.holes;
+      }
+      continue;
+    }
+    entries.insert(at, {c.order_, &c});
+    ++list.inserts;
+  }
+}
+
+void Engine::leavePhases(Component& c) {
+  for (int p = 0; p < kPhaseCount; ++p)
+    if (c.hooks_ & (1u << p)) leavePhase(c, static_cast<Phase>(p));
+}
+
+void Engine::leavePhase(Component& c, Phase phase) {
+  PhaseList& list = phases_[phase];
+  auto& entries = list.entries;
+  auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+  if (at != entries.end() && at->order == c.order_ && at->component) {
+    at->component = nullptr;
+    ++list.holes;
+  }
+}
+
+void Engine::dropHook(Component& c, Phase phase) {
+  leavePhase(c, phase);
+  c.hooks_ &= static_cast<uint8_t>(~(1u << phase));
+}
+
+void Engine::sweepPhases() {
+  for (PhaseList& list : phases_) {
+    // Holes of pooled objects are cheap to keep and refill; sweep when many.
+    if (list.holes * 2 <= list.entries.size()) continue;
+    std::erase_if(list.entries, [](const PhaseEntry& e) { return !e.component; });
+    list.holes = 0;
+    ++list.inserts;
+  }
+}
+
+// Calls `moment` on every started, active and enabled component of the list
+// that was there when the walk began, in creation order. A moment may switch
+// components on (they are met if they come after the one running) or off.
+void Engine::runPhase(Phase phase, void (Component::*moment)()) {
+  PhaseList& list = phases_[phase];
+  const uint64_t limit = nextOrder_;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const PhaseEntry entry = list.entries[i];
+    if (entry.order >= limit) break;
+    Component* c = entry.component;
+    // On the list means enabled on an active object: switching either off
+    // takes a component off at once.
+    if (!c || !c->started_ || c->destroyed_) continue;
+    assert(c->isActiveAndEnabled());
+    const uint64_t inserts = list.inserts;
+    (c->*moment)();
+    if (list.inserts != inserts) {
+      // Entries moved: go on after the one that ran, wherever it is now.
+      auto& entries = list.entries;
+      auto next =
+          std::upper_bound(entries.begin(), entries.end(), entry.order,
+                           [](uint64_t order, const PhaseEntry& e) { return order < e.order; });
+      i = static_cast<size_t>(next - entries.begin()) - 1;
+    }
+  }
+}
+
+bool Engine::lookupOrderLess(const Component& a, const Component& b) {
+  if (a.owner_ != b.owner_) return a.owner_->engineIndex_ < b.owner_->engineIndex_;
+  return a.order_ < b.order_;
+}
+
 void Engine::advanceFrame(float dt) {
   if (!(dt >= 0)) dt = 0;
   inFrame_ = true;
@@ -346,26 +506,16 @@ void Engine::advanceFrame(float dt) {
   time_.realTime_ += dt;
   time_.gameTime_ += time_.deltaTime_;
 
-  for (EngineSystem* system : systemsSnapshot()) system->beforeFrame();
+  forEachSystem([&](EngineSystem& system) { system.beforeFrame(); });
   runFirstFrameSteps();
   runPhysicsSteps();
   runFirstFrameSteps();  // components that came to life during the physics steps
 
-  size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->onFrame();
-  }
-
+  runPhase(kFramePhase, &Component::onFrame);
   scheduler_.runRoutinePoint(physicsRanThisFrame_);
-
-  count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->onLateFrame();
-  }
-  for (EngineSystem* system : systemsSnapshot()) system->afterLateFrame();
-  for (EngineSystem* system : systemsSnapshot()) system->draw();
+  runPhase(kLatePhase, &Component::onLateFrame);
+  forEachSystem([&](EngineSystem& system) { system.afterLateFrame(); });
+  forEachSystem([&](EngineSystem& system) { system.draw(); });
 
   runFrameEnd();
   inFrame_ = false;
@@ -392,12 +542,8 @@ void Engine::runPhysicsSteps() {
   while (time_.physicsAccumulator_ + 1e-6 >= step) {
     time_.physicsAccumulator_ -= step;
     time_.inPhysicsStep_ = true;
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
-    }
-    for (EngineSystem* system : systemsSnapshot()) system->physicsStep(time_.fixedDeltaTime_);
+    runPhase(kPhysicsPhase, &Component::onPhysicsStep);
+    forEachSystem([&](EngineSystem& system) { system.physicsStep(time_.fixedDeltaTime_); });
     ++time_.physicsStepCount_;
     physicsRanThisFrame_ = true;
     scheduler_.afterPhysicsStep();
@@ -432,7 +578,7 @@ void Engine::runFrameEnd() {
         destroyNow(*static_cast<SceneObject*>(t));
     }
   }
-  for (EngineSystem* system : systemsSnapshot()) system->endOfFrame();
+  forEachSystem([&](EngineSystem& system) { system.endOfFrame(); });
   compact();
   scenes_->switchIfDue();
   compact();
@@ -471,9 +617,10 @@ void Engine::unloadSceneObjects() {
     compact();
   }
   destroyQueue_.clear();
-  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                        [](const DelayedDestroy& d) { return !d.target.tracked(); }),
-                         delayedDestroys_.end());
+  delayedDestroys_.erase(
+      std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                     [](const DelayedDestroy& d) { return !d.target.tracked(); }),
+      delayedDestroys_.end());
 }
 
 }  // namespace engine

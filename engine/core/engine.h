@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -72,6 +73,9 @@ class Engine {
   std::vector<T*> findObjectsOfType() const;
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
+  // The same into `out` (cleared first), which keeps its capacity: a caller
+  // that asks every frame allocates nothing once warmed up.
+  void findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
   // An active object by name; a '/' path descends through children.
   SceneObject* find(std::string_view name) const;
 
@@ -98,12 +102,29 @@ class Engine {
   void componentAdded(Component& component);
   void activationChanged(SceneObject& object);
   void enabledChanged(Component& component);
+  // An object's tag is about to change / has changed.
+  void untag(SceneObject& object);
+  void tag(SceneObject& object);
   bool buildingScene() const { return buildDepth_ > 0; }
+
+  // The per-frame moments, each with its own list of components.
+  enum Phase : uint8_t { kPhysicsPhase, kFramePhase, kLatePhase, kPhaseCount };
+  // `component` does not override that moment (its base version ran).
+  void dropHook(Component& component, Phase phase);
+  // Whether `a` comes before `b` in lookups: object creation order, then
+  // component order within the object.
+  static bool lookupOrderLess(const Component& a, const Component& b);
 
  private:
   friend class Scenes;
 
-  std::vector<EngineSystem*> systemsSnapshot() const;
+  using SystemList = std::shared_ptr<const std::vector<EngineSystem*>>;
+  SystemList systemsSnapshot() const;
+  template <class Fn>
+  void forEachSystem(Fn&& fn) const {
+    const SystemList systems = systemsSnapshot();  // held: a system may be added meanwhile
+    for (EngineSystem* system : *systems) fn(*system);
+  }
   void runFirstFrameSteps();
   void runPhysicsSteps();
   void runFrameEnd();
@@ -122,6 +143,25 @@ class Engine {
                               std::vector<SceneObject*>& created);
   void compact();
 
+  // Components that may run a per-frame moment: those that override it and
+  // are enabled on an active object (a superset: each call still checks).
+  // Sorted by `Component::order_`; a switched-off component leaves a hole that
+  // is filled again if it comes back, and holes are swept at the frame's end.
+  struct PhaseEntry {
+    uint64_t order;
+    Component* component;
+  };
+  struct PhaseList {
+    std::vector<PhaseEntry> entries;
+    size_t holes = 0;
+    uint64_t inserts = 0;  // tells a walk that entries moved
+  };
+  void joinPhases(Component& component);
+  void leavePhases(Component& component);
+  void leavePhase(Component& component, Phase phase);
+  void runPhase(Phase phase, void (Component::*moment)());
+  void sweepPhases();
+
   struct DelayedDestroy {
     RefBase target;
     bool isComponent;
@@ -133,8 +173,20 @@ class Engine {
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  mutable SystemList systemList_;  // systems_ as walked; remade after a change
+  mutable std::vector<std::pair<const std::type_info*, void*>> systemCache_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
+  PhaseList phases_[kPhaseCount];
+  // Objects by tag ("Untagged" ones are not kept), in creation order: tag
+  // lookups run every frame and would otherwise walk every object.
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
+  const std::vector<SceneObject*>* taggedList(std::string_view tag) const;
+  uint64_t nextOrder_ = 1;
   struct QueuedDestroy {
     RefBase target;
     bool isComponent;
@@ -150,10 +202,12 @@ class Engine {
   Engine* previous_ = nullptr;
 };
 
+// Both skip the holes that freed objects leave until the frame's end: a
+// moment run while objects are being destroyed may search.
 template <class T>
 T* Engine::findObjectOfType() const {
   for (const auto& object : objects_) {
-    if (!object->activeInHierarchy() || object->isDestroyed()) continue;
+    if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
     if (T* found = object->getComponent<T>()) return found;
   }
   return nullptr;
@@ -163,7 +217,7 @@ template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
   std::vector<T*> out;
   for (const auto& object : objects_) {
-    if (!object->activeInHierarchy() || object->isDestroyed()) continue;
+    if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
     auto found = object->getComponents<T>();
     out.insert(out.end(), found.begin(), found.end());
   }
@@ -172,8 +226,16 @@ std::vector<T*> Engine::findObjectsOfType() const {
 
 template <class T>
 T* Engine::system() const {
+  // Asked for in hot paths (the main camera, every sound played): the ones
+  // found are remembered by type, so a failed dynamic_cast per system runs
+  // only once.
+  for (const auto& [type, found] : systemCache_)
+    if (type == &typeid(T)) return static_cast<T*>(found);
   for (const auto& s : systems_)
-    if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    if (auto* t = dynamic_cast<T*>(s.get())) {
+      systemCache_.emplace_back(&typeid(T), static_cast<void*>(t));
+      return t;
+    }
   return nullptr;
 }
 

@@ -11,16 +11,16 @@ namespace engine {
 namespace {
 LogCapture* g_capture = nullptr;
 bool g_muted = false;
+std::FILE* g_infoFile = nullptr;
 
 struct ColorName {
   std::string_view name;
   const char* ansi;
 };
 constexpr ColorName kColors[] = {
-    {"red", "\x1b[31m"},    {"green", "\x1b[32m"},  {"yellow", "\x1b[33m"},
-    {"blue", "\x1b[34m"},   {"magenta", "\x1b[35m"}, {"cyan", "\x1b[36m"},
-    {"white", "\x1b[37m"},  {"orange", "\x1b[33m"}, {"black", "\x1b[30m"},
-    {"grey", "\x1b[90m"},   {"gray", "\x1b[90m"},
+    {"red", "\x1b[31m"},     {"green", "\x1b[32m"}, {"yellow", "\x1b[33m"}, {"blue", "\x1b[34m"},
+    {"magenta", "\x1b[35m"}, {"cyan", "\x1b[36m"},  {"white", "\x1b[37m"},  {"orange", "\x1b[33m"},
+    {"black", "\x1b[30m"},   {"grey", "\x1b[90m"},  {"gray", "\x1b[90m"},
 };
 
 // Walks `text`, handing plain runs and tags to the callbacks.
@@ -59,6 +59,18 @@ void dispatchLogLine(const LogLine& line) {
     return;
   }
   if (g_muted) return;
+  if (g_infoFile) {
+    const std::string plain = log::stripColorTags(line.text);
+    const char* tag = line.level == LogLevel::Error     ? "error: "
+                      : line.level == LogLevel::Warning ? "warning: "
+                                                        : "";
+    if (line.context.empty())
+      std::fprintf(g_infoFile, "%s%s\n", tag, plain.c_str());
+    else
+      std::fprintf(g_infoFile, "%s%s (%s)\n", tag, plain.c_str(), line.context.c_str());
+    std::fflush(g_infoFile);
+    if (line.level == LogLevel::Info) return;
+  }
   static const bool tty = isatty(fileno(stderr));
   std::string shown = tty ? log::colorTagsToAnsi(line.text) : log::stripColorTags(line.text);
   const char* prefix = line.level == LogLevel::Error     ? "error: "
@@ -71,7 +83,9 @@ void dispatchLogLine(const LogLine& line) {
 }
 
 namespace log {
-void info(std::string_view text, const SceneObject* context) { write(LogLevel::Info, text, context); }
+void info(std::string_view text, const SceneObject* context) {
+  write(LogLevel::Info, text, context);
+}
 void warning(std::string_view text, const SceneObject* context) {
   write(LogLevel::Warning, text, context);
 }
@@ -81,7 +95,8 @@ void error(std::string_view text, const SceneObject* context) {
 
 std::string stripColorTags(std::string_view text) {
   std::string out;
-  scanTags(text, [&](char c) { out += c; }, [](std::string_view) {}, [] {});
+  scanTags(
+      text, [&](char c) { out += c; }, [](std::string_view) {}, [] {});
   return out;
 }
 
@@ -102,6 +117,7 @@ std::string colorTagsToAnsi(std::string_view text) {
 }
 
 void setMuted(bool muted) { g_muted = muted; }
+void setInfoFile(std::FILE* file) { g_infoFile = file; }
 }  // namespace log
 
 LogCapture::LogCapture() : previous_(g_capture) { g_capture = this; }

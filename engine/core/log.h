@@ -3,6 +3,7 @@
 // Colour tags such as "<color=green>GiveReward</color>" stay in the text; a
 // terminal shows them as colours, anything else gets them stripped.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ std::string colorTagsToAnsi(std::string_view text);
 
 // Output goes to stderr unless muted or captured.
 void setMuted(bool muted);
+// While set, info lines go to this file instead of stderr (colour tags
+// stripped); warnings and errors go to both. Null: back to stderr.
+void setInfoFile(std::FILE* file);
 
 }  // namespace log
 

@@ -25,12 +25,25 @@ const std::string& simpleTypeName(const std::type_info& type) {
   return names.emplace(type, full).first->second;
 }
 
+uint32_t typeIndexOf(const std::type_info& type) {
+  static std::map<std::type_index, uint32_t> indices;
+  auto [it, added] = indices.emplace(type, static_cast<uint32_t>(indices.size() + 1));
+  return it->second;
+}
+
 SceneObject::SceneObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {
   sceneHandle_ = engine.scenes().activeHandle();
 }
 
 SceneObject::~SceneObject() = default;
+
+void SceneObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  engine_->untag(*this);
+  tag_ = std::move(tag);
+  engine_->tag(*this);
+}
 
 bool SceneObject::survivesSceneChange() const {
   const Transform* root = &transform_;
@@ -49,6 +62,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> component, const std::
   Component* c = component.get();
   c->owner_ = this;
   c->typeName_ = &simpleTypeName(type);
+  c->typeIndex_ = typeIndexOf(type);
   c->clone_ = clone;
   components_.push_back(std::move(component));
   engine_->componentAdded(*c);

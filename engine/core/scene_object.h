@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: a named node of the hierarchy that carries components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,32 @@ class Engine;
 
 // The simple name of a type: no namespaces, no template arguments.
 const std::string& simpleTypeName(const std::type_info& type);
+// A small number per type, from 1, in the order types are first asked for.
+uint32_t typeIndexOf(const std::type_info& type);
+
+namespace detail {
+// Whether components of the concrete class numbered `index` are a T, worked
+// out once per class with a dynamic_cast and remembered: lookups by type run
+// in hot loops, and a failed dynamic_cast walks the class hierarchy comparing
+// type names.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else if constexpr (std::is_base_of_v<Component, T> &&
+                       requires(Component * p) { static_cast<T*>(p); }) {
+    static std::vector<int8_t> verdicts;  // by type index: -1 unknown, 0 no, 1 yes
+    const uint32_t index = c->typeIndex();
+    if (index == 0) return dynamic_cast<T*>(c);
+    if (index >= verdicts.size()) verdicts.resize(index + 1, -1);
+    int8_t& verdict = verdicts[index];
+    if (verdict < 0) verdict = dynamic_cast<T*>(c) ? 1 : 0;
+    return verdict ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+}  // namespace detail
 
 class SceneObject : public Tracked {
  public:
@@ -31,7 +58,7 @@ class SceneObject : public Tracked {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
   // 0 to 31; physics queries select colliders by a mask of layers.
   int layer() const { return layer_; }
@@ -107,7 +134,7 @@ template <class T>
 T* SceneObject::getComponent() const {
   for (const auto& c : components_)
     if (!c->isDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::componentAs<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -116,7 +143,7 @@ std::vector<T*> SceneObject::getComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
     if (!c->isDestroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
   return out;
 }
 

@@ -32,7 +32,14 @@ bool parseKey(std::string_view name, Key& key) {
   return false;
 }
 
+std::string_view keyName(Key key) {
+  for (const auto& [n, k] : kKeyNames)
+    if (k == key) return n;
+  return "";
+}
+
 void Input::beforeFrame() {
+  inFrame_ = true;
   down_ = std::move(pendingDown_);
   up_ = std::move(pendingUp_);
   pendingDown_.clear();
@@ -58,33 +65,90 @@ bool Input::button(std::string_view name) const {
 bool Input::buttonDown(std::string_view name) const { return buttonsDown_.count(name) > 0; }
 bool Input::buttonUp(std::string_view name) const { return buttonsUp_.count(name) > 0; }
 
+void Input::tell(InputFeed::Kind kind, Key key, std::string_view name, float value,
+                 Vector2 position) {
+  if (!watcher_ || inFrame_) return;
+  InputFeed change;
+  change.kind = kind;
+  change.key = key;
+  change.name = std::string(name);
+  change.value = value;
+  change.position = position;
+  watcher_(change);
+}
+
 void Input::pressKey(Key key) {
-  if (held_.insert(key).second) pendingDown_.insert(key);
+  if (!held_.insert(key).second) return;
+  pendingDown_.insert(key);
+  tell(InputFeed::Kind::KeyPress, key);
 }
 void Input::releaseKey(Key key) {
-  if (held_.erase(key)) pendingUp_.insert(key);
+  if (!held_.erase(key)) return;
+  pendingUp_.insert(key);
+  tell(InputFeed::Kind::KeyRelease, key);
 }
 
 void Input::setAxis(std::string_view name, float value) {
-  axes_[std::string(name)] = math::clamp(value, -1.0f, 1.0f);
+  value = math::clamp(value, -1.0f, 1.0f);
+  auto [it, fresh] = axes_.try_emplace(std::string(name), 0.0f);
+  if (!fresh && it->second == value) return;
+  it->second = value;
+  tell(InputFeed::Kind::Axis, Key::Escape, name, value);
 }
 
 void Input::setButton(std::string_view name, bool held) {
   bool& state = buttons_[std::string(name)];
-  if (held && !state) pendingButtonsDown_.insert(std::string(name));
-  if (!held && state) pendingButtonsUp_.insert(std::string(name));
+  if (state == held) return;
+  if (held) pendingButtonsDown_.insert(std::string(name));
+  if (!held) pendingButtonsUp_.insert(std::string(name));
   state = held;
+  tell(InputFeed::Kind::Button, Key::Escape, name, held ? 1.0f : 0.0f);
+}
+
+void Input::setPointer(Vector2 position) {
+  if (pointer_ == position) return;
+  pointer_ = position;
+  tell(InputFeed::Kind::Pointer, Key::Escape, {}, 0, position);
 }
 
 void Input::pressPointer(Vector2 position) {
   pointer_ = position;
   if (!pointerHeld_) pendingPointerDown_ = true;
   pointerHeld_ = true;
+  tell(InputFeed::Kind::PointerPress, Key::Escape, {}, 0, position);
 }
 void Input::releasePointer(Vector2 position) {
   pointer_ = position;
   if (pointerHeld_) pendingPointerUp_ = true;
   pointerHeld_ = false;
+  tell(InputFeed::Kind::PointerRelease, Key::Escape, {}, 0, position);
+}
+
+void Input::scroll(float amount) {
+  pendingScroll_ += amount;
+  tell(InputFeed::Kind::Scroll, Key::Escape, {}, amount);
+}
+
+void Input::feed(const InputFeed& change) {
+  using Kind = InputFeed::Kind;
+  switch (change.kind) {
+    case Kind::KeyPress:
+      return pressKey(change.key);
+    case Kind::KeyRelease:
+      return releaseKey(change.key);
+    case Kind::Axis:
+      return setAxis(change.name, change.value);
+    case Kind::Button:
+      return setButton(change.name, change.value != 0);
+    case Kind::Pointer:
+      return setPointer(change.position);
+    case Kind::PointerPress:
+      return pressPointer(change.position);
+    case Kind::PointerRelease:
+      return releasePointer(change.position);
+    case Kind::Scroll:
+      return scroll(change.value);
+  }
 }
 
 Input& input(Engine& engine) {

@@ -3,6 +3,7 @@
 // and named axes and buttons. The desktop front end, the virtual on-screen
 // controls and tests feed it; the game only reads.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,12 +26,35 @@ enum class Key {
 // Parses a key name such as "C", "Escape" or "Space"; false when unknown.
 bool parseKey(std::string_view name, Key& key);
 
+// One change fed to the input: what a recorder writes and a replay feeds back.
+struct InputFeed {
+  enum class Kind {
+    KeyPress,
+    KeyRelease,
+    Axis,
+    Button,
+    Pointer,
+    PointerPress,
+    PointerRelease,
+    Scroll
+  };
+  Kind kind = Kind::KeyPress;
+  Key key = Key::Escape;  // KeyPress, KeyRelease
+  std::string name;       // Axis, Button
+  float value = 0;        // Axis; Button: 1 held, 0 released; Scroll
+  Vector2 position{};     // Pointer, PointerPress, PointerRelease
+};
+
+// The name of a key ("Escape", "W"), as parseKey reads it.
+std::string_view keyName(Key key);
+
 class Input : public EngineSystem {
  public:
   // Runs first in the frame, so "went down this frame" is cleared before the
   // feeders' events of the new frame arrive.
   int order() const override { return -100; }
   void beforeFrame() override;
+  void endOfFrame() override { inFrame_ = false; }
 
   // --- reading
   bool keyDown(Key key) const { return down_.count(key) > 0; }  // went down this frame
@@ -54,11 +78,22 @@ class Input : public EngineSystem {
   void releaseKey(Key key);
   void setAxis(std::string_view name, float value);
   void setButton(std::string_view name, bool held);
-  void setPointer(Vector2 position) { pointer_ = position; }
+  void setPointer(Vector2 position);
   void pressPointer(Vector2 position);
   void releasePointer(Vector2 position);
   // A scroll amount that lasts one frame on "Mouse ScrollWheel".
-  void scroll(float amount) { pendingScroll_ += amount; }
+  void scroll(float amount);
+  // Applies one recorded change through the feeding calls above.
+  void feed(const InputFeed& change);
+
+  // Told of every feed that changes the input and arrives before the frame's
+  // renewal: from a driver (front end, scripted player, replay) between
+  // frames or from a system ordered before this one. Feeds from inside the
+  // frame (on-screen controls reacting to the pointer) are the game's own and
+  // are not told. Empty to stop.
+  void setFeedWatcher(std::function<void(const InputFeed&)> watcher) {
+    watcher_ = std::move(watcher);
+  }
 
  private:
   std::set<Key> held_, down_, up_;
@@ -71,6 +106,10 @@ class Input : public EngineSystem {
   bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
   bool pendingPointerDown_ = false, pendingPointerUp_ = false;
   float pendingScroll_ = 0;
+  bool inFrame_ = false;
+  std::function<void(const InputFeed&)> watcher_;
+  void tell(InputFeed::Kind kind, Key key, std::string_view name = {}, float value = 0,
+            Vector2 position = {});
 };
 
 // The engine's input, made on first use.

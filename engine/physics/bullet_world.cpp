@@ -303,11 +303,11 @@ void PhysicsCore::removeCollider(Collider& collider) {
 }
 
 void PhysicsCore::componentDestroyed(Component& component) {
-  if (auto* body = dynamic_cast<Rigidbody*>(&component)) {
+  if (auto* body = detail::componentAs<Rigidbody>(&component)) {
     removeBody(*body);
     return;
   }
-  auto* collider = dynamic_cast<Collider*>(&component);
+  auto* collider = engine::detail::componentAs<Collider>(&component);
   if (!collider) return;
   removeCollider(*collider);
   // A destroyed collider ends its contacts without moments on either side.
@@ -398,24 +398,25 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   b.carried = nullptr;
   if (b.colliders.size() == 1) {
     ColliderRec* only = b.colliders[0];
-    // Its pose is the body's own: the body may wear its shape.
-    if (only->trigger && only->transform == b.transform &&
-        only->collider->geometry().center == Vector3::zero())
+    // Its pose is the body's own: the body wears its shape, without a
+    // one-child compound around it (Bullet then uses the shape's own pair
+    // algorithms, and a trigger makes one broadphase object, not two).
+    if (only->transform == b.transform && only->collider->geometry().center == Vector3::zero())
       b.carried = only;
   }
   for (ColliderRec* c : b.colliders) {
     if (!c->shape || shapeOutdated(*c)) rebuildShape(*c);
     c->local = colliderLocalPose(*c);
     c->poseDirty = false;
+    if (c == b.carried) {
+      c->object.reset();
+      c->childIndex = -1;
+      continue;
+    }
     if (!c->trigger) {
       c->object.reset();
       c->childIndex = b.compound->getNumChildShapes();
       b.compound->addChildShape(c->local, c->shape.get());
-      continue;
-    }
-    if (c == b.carried) {
-      c->object.reset();
-      c->childIndex = -1;
       continue;
     }
     b.hasTriggers = true;
@@ -430,9 +431,10 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   }
   int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (b.carried) {
+    const bool trigger = b.carried->trigger;
     b.rigid->setCollisionShape(b.carried->shape.get());
-    b.rigid->setCollisionFlags(flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    b.info = {&b, b.carried, true, false};
+    b.rigid->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+    b.info = {&b, b.carried, trigger, false};
   } else {
     b.rigid->setCollisionShape(b.compound.get());
     b.rigid->setCollisionFlags(flags);
@@ -456,7 +458,10 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
   } else {
     float mass = std::max(s.mass, 1e-6f);
     btVector3 inertia(0.4f * mass, 0.4f * mass, 0.4f * mass);  // a unit sphere's, shapeless
-    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+    if (b.carried && !b.carried->trigger)
+      b.carried->shape->calculateLocalInertia(mass, inertia);
+    else if (b.compound->getNumChildShapes() > 0)
+      b.compound->calculateLocalInertia(mass, inertia);
     r.setMassProps(mass, inertia);
     r.setCollisionFlags(flags);
   }
@@ -778,7 +783,7 @@ void PhysicsCore::collectContacts(int substep) {
 PhysicsCore::Accum& PhysicsCore::accumFor(ColliderRec* a, ColliderRec* b, bool trigger,
                                           int substep) {
   PairKey key = keyOf(a->serial, b->serial);
-  auto [it, fresh] = accumIndex_.try_emplace(key, accumCount_);
+  auto [index, fresh] = accumIndex_.tryEmplace(key, accumCount_);
   if (fresh) {
     if (accumCount_ == accum_.size()) accum_.emplace_back();
     Accum& acc = accum_[accumCount_++];
@@ -794,7 +799,7 @@ PhysicsCore::Accum& PhysicsCore::accumFor(ColliderRec* a, ColliderRec* b, bool t
     acc.contacts.clear();
     return acc;
   }
-  Accum& acc = accum_[it->second];
+  Accum& acc = accum_[index];
   if (acc.substep != substep) {
     acc.substep = substep;
     acc.contacts.clear();
@@ -819,9 +824,10 @@ void PhysicsCore::writeBack() {
 }
 
 void PhysicsCore::buildEvents() {
-  std::vector<PairState> current;
-  current.reserve(accumCount_);
-  std::vector<size_t> order(accumCount_);
+  std::vector<PairState>& current = current_;
+  current.clear();
+  std::vector<size_t>& order = order_;
+  order.resize(accumCount_);
   for (size_t i = 0; i < accumCount_; ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](size_t x, size_t y) { return accum_[x].key < accum_[y].key; });
@@ -849,7 +855,12 @@ void PhysicsCore::buildEvents() {
     e.relativeVelocityLo = s.relativeVelocityLo;
     return e;
   };
-  std::vector<Event> ends, begins, continues;
+  std::vector<Event>& ends = ends_;
+  std::vector<Event>& begins = begins_;
+  std::vector<Event>& continues = continues_;
+  ends.clear();
+  begins.clear();
+  continues.clear();
   auto withContacts = [&](Event e, const PairKey& key) {
     const Accum& a = accum_[accumIndex_.at(key)];
     e.contacts = a.contacts;
@@ -874,7 +885,7 @@ void PhysicsCore::buildEvents() {
       ++j;
     }
   }
-  previous_ = std::move(current);
+  std::swap(previous_, current);
 
   events_.clear();
   for (auto* list : {&pendingEnds_, &ends, &begins, &continues})

@@ -4,12 +4,13 @@
 // Each enabled Rigidbody owns one btRigidBody whose compound shape holds the
 // solid colliders attached to it. A trigger attached to a body gets a collision
 // object of its own that follows the body, since Bullet decides contact
-// response per object, not per child shape; but a body whose only collider is
-// a trigger on its own object, centred (a projectile), lends that trigger's
-// shape to its btRigidBody instead, which then gives no response: one object
-// in the broadphase rather than two. A collider without a body is a static
-// collision object. Every collision object's user pointer is an ObjectInfo;
-// every collider shape's user pointer is its ColliderRec.
+// response per object, not per child shape. But a body whose only collider
+// sits on its own object, centred, lends that collider's shape to its
+// btRigidBody instead of a one-child compound: a box collides as a box (Bullet
+// pairs plain shapes far faster than compounds), and a lone trigger (a
+// projectile) gives no response and is one object in the broadphase, not two. A collider without a
+// body is a static collision object. Every collision object's user pointer is an ObjectInfo; every
+// collider shape's user pointer is its ColliderRec.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -96,7 +97,7 @@ struct BodyRec {
   bool inWorld = false;
   bool kinematic = false;          // as simulated
   bool hasTriggers = false;        // with objects of their own that follow the body
-  ColliderRec* carried = nullptr;  // the trigger whose shape the body itself wears
+  ColliderRec* carried = nullptr;  // the collider whose shape the body itself wears
   uint64_t stamp = 0;
   Vector3 syncedPosition;
   Quaternion syncedRotation;
@@ -111,6 +112,57 @@ struct PairKeyHash {
   size_t operator()(const PairKey& k) const noexcept {
     return std::hash<uint64_t>()(k.lo * 0x9E3779B97F4A7C15ull ^ k.hi);
   }
+};
+
+// Pair key to index, cleared every step without freeing: an open-addressing
+// table whose slots count as empty unless stamped with the current round.
+class PairIndex {
+ public:
+  void clear() {
+    ++round_;
+    used_ = 0;
+  }
+  // The index stored for `key`, inserting `value` first if it is new.
+  std::pair<size_t, bool> tryEmplace(const PairKey& key, size_t value) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = probe(key);
+    if (slot.round == round_) return {slot.value, false};
+    slot = {key, value, round_};
+    ++used_;
+    return {value, true};
+  }
+  size_t at(const PairKey& key) const { return const_cast<PairIndex*>(this)->probe(key).value; }
+
+ private:
+  struct Slot {
+    PairKey key;
+    size_t value = 0;
+    uint64_t round = 0;
+  };
+  Slot& probe(const PairKey& key) {
+    const size_t mask = slots_.size() - 1;
+    uint64_t h = key.lo * 0x9E3779B97F4A7C15ull ^ key.hi * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.round != round_ || slot.key == key) return slot;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    const uint64_t live = round_;
+    ++round_;  // every new slot (round 0 or stale) reads as empty
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.round == live) {
+        probe(s.key) = {s.key, s.value, round_};
+        ++used_;
+      }
+  }
+  std::vector<Slot> slots_;
+  uint64_t round_ = 1;
+  size_t used_ = 0;
 };
 
 class PhysicsCore {
@@ -238,7 +290,11 @@ class PhysicsCore {
 
   std::vector<Accum> accum_;
   size_t accumCount_ = 0;
-  std::unordered_map<PairKey, size_t, PairKeyHash> accumIndex_;
+  PairIndex accumIndex_;
+  // Scratch of buildEvents, kept so that a step allocates nothing once warm.
+  std::vector<PairState> current_;
+  std::vector<size_t> order_;
+  std::vector<Event> ends_, begins_, continues_;
   std::vector<PairState> previous_;  // pairs touching after the last step, by key
   std::vector<Event> pendingEnds_;   // owed to partners of colliders that left
   std::vector<Event> events_;

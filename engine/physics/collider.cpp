@@ -37,7 +37,7 @@ void Collider::setIsTrigger(bool trigger) {
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
     for (const auto& c : t->object().components())
-      if (auto* body = dynamic_cast<Rigidbody*>(c.get()))
+      if (auto* body = detail::componentAs<Rigidbody>(c.get()))
         if (body->isActiveAndEnabled() && !body->isDestroyed()) return body;
   return nullptr;
 }

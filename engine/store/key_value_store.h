@@ -23,6 +23,29 @@ class KeyValueStore {
   virtual std::string getString(std::string_view key, std::string_view defaultValue = "") const = 0;
   // Replaces whatever the key held, an integer included.
   virtual void setString(std::string_view key, std::string_view value) = 0;
+
+  // Writes that belong together (a purchase: cash, ownership, count). Between
+  // beginTransaction and the matching commitTransaction reads see each write
+  // at once, but the disk receives all of them in one commit or none of them.
+  // Transactions nest: only the outermost commit writes. Use StoreTransaction.
+  virtual void beginTransaction() {}
+  virtual void commitTransaction() {}
+
+  // True when the latest value of `key` is in lasting storage (false for a
+  // store in memory, a read-only file, or a write the disk refused).
+  virtual bool isSaved(std::string_view /*key*/) const { return false; }
+};
+
+// Commits its store's writes together when it goes out of scope.
+class StoreTransaction {
+ public:
+  explicit StoreTransaction(KeyValueStore& store) : store_(store) { store_.beginTransaction(); }
+  ~StoreTransaction() { store_.commitTransaction(); }
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+ private:
+  KeyValueStore& store_;
 };
 
 }  // namespace engine

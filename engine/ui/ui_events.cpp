@@ -97,16 +97,28 @@ void UiEvents::beforeFrame() {
   const Input* in = engine_.system<Input>();
   if (!in) return;
   Vector2 p = in->pointerPosition();
-  if (in->pointerUp() && tracking_) release(p);
-  if (in->pointerDown()) press(p);
-  if (in->pointerUp() && tracking_ && !in->pointerHeld())
-    release(p);  // down and up within one frame: a tap
-  else if (tracking_ && in->pointerHeld() && !in->pointerDown())
-    drag(p);
+  if (in->pointerUp() && main_.tracking) release(main_, 0, p);
+  if (in->pointerDown()) press(main_, 0, p);
+  if (in->pointerUp() && main_.tracking && !in->pointerHeld())
+    release(main_, 0, p);  // down and up within one frame: a tap
+  else if (main_.tracking && in->pointerHeld() && !in->pointerDown())
+    drag(main_, 0, p);
+  const std::vector<Pending> pending = std::move(pending_);
+  pending_.clear();
+  for (const Pending& e : pending) {
+    Tracked& t = others_[e.id];
+    if (e.moment == Moment::Down) {
+      if (t.tracking) release(t, e.id, e.position);
+      press(t, e.id, e.position);
+    } else if (t.tracking) {
+      e.moment == Moment::Drag ? drag(t, e.id, e.position) : release(t, e.id, e.position);
+    }
+    if (!t.tracking) others_.erase(e.id);
+  }
 }
 
 void UiEvents::deliver(SceneObject* object, void (PointerHandler::*moment)(const PointerEvent&),
-                       Vector2 position) {
+                       Vector2 position, int id) {
   if (!object) return;
   // A handler may destroy or disable others; look each up again before calling.
   std::vector<Ref<Component>> targets;
@@ -114,34 +126,34 @@ void UiEvents::deliver(SceneObject* object, void (PointerHandler::*moment)(const
   for (const Ref<Component>& target : targets) {
     Component* c = target.get();
     if (!c || !c->isActiveAndEnabled() || c->isDestroyed()) continue;
-    (dynamic_cast<PointerHandler*>(c)->*moment)(PointerEvent{position, 0});
+    (dynamic_cast<PointerHandler*>(c)->*moment)(PointerEvent{position, id});
   }
 }
 
-void UiEvents::press(Vector2 position) {
-  tracking_ = true;
-  lastPosition_ = position;
+void UiEvents::press(Tracked& t, int id, Vector2 position) {
+  t.tracking = true;
+  t.lastPosition = position;
   SceneObject* hit = hitTest(position);
-  handlerObject_ = handlingObject(hit);
-  button_ = buttonAbove(hit);
-  if (button_ && button_->interactable) button_->setPressed(true);
-  deliver(handlerObject_.get(), &PointerHandler::onPointerDown, position);
+  t.handlerObject = handlingObject(hit);
+  t.button = buttonAbove(hit);
+  if (t.button && t.button->interactable) t.button->setPressed(true);
+  deliver(t.handlerObject.get(), &PointerHandler::onPointerDown, position, id);
 }
 
-void UiEvents::drag(Vector2 position) {
-  if (Button* b = button_.get())
+void UiEvents::drag(Tracked& t, int id, Vector2 position) {
+  if (Button* b = t.button.get())
     b->setPressed(b->interactable && buttonAbove(hitTest(position)) == b);
-  if (position == lastPosition_) return;
-  lastPosition_ = position;
-  deliver(handlerObject_.get(), &PointerHandler::onPointerDrag, position);
+  if (position == t.lastPosition) return;
+  t.lastPosition = position;
+  deliver(t.handlerObject.get(), &PointerHandler::onPointerDrag, position, id);
 }
 
-void UiEvents::release(Vector2 position) {
-  tracking_ = false;
-  Ref<SceneObject> handler = std::exchange(handlerObject_, nullptr);
-  Ref<Button> button = std::exchange(button_, nullptr);
+void UiEvents::release(Tracked& t, int id, Vector2 position) {
+  t.tracking = false;
+  Ref<SceneObject> handler = std::exchange(t.handlerObject, nullptr);
+  Ref<Button> button = std::exchange(t.button, nullptr);
   if (button) button->setPressed(false);
-  deliver(handler.get(), &PointerHandler::onPointerUp, position);
+  deliver(handler.get(), &PointerHandler::onPointerUp, position, id);
   Button* b = button.get();
   if (b && b->interactable && b->isActiveAndEnabled() && buttonAbove(hitTest(position)) == b)
     b->press();

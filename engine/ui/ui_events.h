@@ -6,6 +6,7 @@
 // down, drag and up to PointerHandler components and presses buttons. Draw
 // and hit order are described in engine/ui/README.md.
 
+#include <map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -43,19 +44,37 @@ class UiEvents : public EngineSystem {
   // with `raycastTarget` or an enabled button; nullptr when none.
   SceneObject* hitTest(Vector2 screenPoint) const;
 
+  // Pointers beside the engine's one (further fingers on a touch screen),
+  // by an id above 0 of the feeder's choosing. They reach handlers and
+  // buttons as the main pointer does, at the next frame's start, in order.
+  void pressPointer(int id, Vector2 position) { pending_.push_back({id, Moment::Down, position}); }
+  void movePointer(int id, Vector2 position) { pending_.push_back({id, Moment::Drag, position}); }
+  void releasePointer(int id, Vector2 position) { pending_.push_back({id, Moment::Up, position}); }
+
  private:
-  void press(Vector2 position);
-  void release(Vector2 position);
-  void drag(Vector2 position);
+  struct Tracked {
+    bool tracking = false;  // a press was delivered and its release not yet
+    Ref<SceneObject> handlerObject;
+    Ref<Button> button;
+    Vector2 lastPosition{};
+  };
+  enum class Moment { Down, Drag, Up };
+  struct Pending {
+    int id;
+    Moment moment;
+    Vector2 position;
+  };
+  void press(Tracked& t, int id, Vector2 position);
+  void release(Tracked& t, int id, Vector2 position);
+  void drag(Tracked& t, int id, Vector2 position);
   void deliver(SceneObject* object, void (PointerHandler::*moment)(const PointerEvent&),
-               Vector2 position);
+               Vector2 position, int id);
 
   Engine& engine_;
   Vector2 screenSize_{1280, 720};
-  bool tracking_ = false;  // a press was delivered and its release not yet
-  Ref<SceneObject> handlerObject_;
-  Ref<Button> button_;
-  Vector2 lastPosition_{};
+  Tracked main_;
+  std::map<int, Tracked> others_;
+  std::vector<Pending> pending_;
 };
 
 // The engine's UI events, made on first use. Make it before the first frame

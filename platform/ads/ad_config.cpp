@@ -55,8 +55,18 @@ struct FieldError {
   std::string problem;
 };
 
+// Deeper nesting than the file needs is refused before it is built.
+constexpr int kMaxNesting = 32;
+
+// A value as a message shows it: never whole, so a huge or deeply nested
+// one can neither flood the message nor exhaust the stack.
 std::string describe(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (value.is_object()) return "an object";
+  if (value.is_array()) return "a list";
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > 64)
+    text = text.substr(0, 64) + "... (" + std::to_string(text.size()) + " bytes)";
+  return text;
 }
 
 class Reader {
@@ -194,7 +204,16 @@ const AdPlacement* AdConfig::find(AdKind kind, int index) const {
 AdConfigResult parseAdConfig(std::string_view text, std::string_view fileName) {
   json root;
   try {
-    root = json::parse(text);
+    bool tooDeep = false;
+    root = json::parse(text, [&](int depth, json::parse_event_t event, json&) {
+      if ((event == json::parse_event_t::object_start ||
+           event == json::parse_event_t::array_start) &&
+          depth > kMaxNesting)
+        tooDeep = true;
+      return !tooDeep;
+    });
+    if (tooDeep)
+      return {std::nullopt, fmt::format("{}: nested deeper than {} levels", fileName, kMaxNesting)};
   } catch (const json::exception& e) {
     return {std::nullopt, fmt::format("{}: not valid JSON ({})", fileName, e.what())};
   }

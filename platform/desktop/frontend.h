@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/math/vector.h"
 #include "platform/desktop/desktop.h"
+#include "platform/player_settings.h"
 
 namespace desktop {
 
@@ -34,6 +35,17 @@ struct Picture {
 };
 
 bool savePng(const Picture& picture, const std::filesystem::path& file);
+
+// Where the game's picture goes in the window's drawable, in pixels from the
+// bottom left.
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The largest 16:9 area centred in a drawable of `width` × `height`.
+Viewport letterbox(int width, int height);
+// A window size that fits a screen area of `screenW` × `screenH`: `wantW` ×
+// `wantH` when it fits, else the largest 16:9 size inside nine tenths of it.
+void fitWindow(int screenW, int screenH, int& wantW, int& wantH);
 
 class Frontend {
  public:
@@ -60,6 +72,8 @@ class Frontend {
 
   // The next drawn frame is read back and kept.
   void requestCapture() { captureRequested_ = true; }
+  // Reads back the frame drawn last (before it is shown).
+  void readBack();
   // The last frame read back; empty when none was.
   const Picture& capture() const { return capture_; }
 
@@ -68,14 +82,33 @@ class Frontend {
   std::filesystem::path screenshotFolder() const;
 
   SDL_Window* window() const { return window_; }
+  // The game's picture in pixels (the letterboxed area of the drawable).
   engine::Vector2 pixelSize() const;
+  Viewport viewport() const;
+  engine::Vector2 drawableSize() const;
   engine::Vector2 windowSize() const;
   // Frames drawn so far.
   int64_t framesDrawn() const { return framesDrawn_; }
+  // Frames that showed exactly what the one before showed, and so were
+  // neither drawn nor shown again.
+  int64_t stillFrames() const { return stillFrames_; }
   // The sound device in use, when it is OpenAL's.
   const OpenAlDevice* audioDevice() const;
   bool wantsScreenshotSaved() const { return saveRequested_; }
   void screenshotSaved() { saveRequested_ = false; }
+
+  // The player's settings as the front end applies them; read again from the
+  // store every second and by `reloadSettings`.
+  const platform::PlayerSettings& settings() const { return settings_; }
+  void reloadSettings();
+  // The work of the last frame, without waiting; shown when the player asks,
+  // and measured on the first level to choose the graphics quality.
+  void noteFrameTime(double milliseconds);
+  double frameTime() const { return frameTimeMs_; }
+  // An input event arrived in the last `pumpEvents`.
+  bool hadInput() const { return hadInput_; }
+  // Something is held or moving: a key, the pointer, a stick.
+  bool inputActive() const;
 
   // Called from the engine's drawing phase.
   void render();
@@ -96,6 +129,19 @@ class Frontend {
   std::optional<engine::Vector2> pointerDownAt_;
   std::vector<engine::Vector2> taps_;
   int64_t framesDrawn_ = 0;
+  int64_t stillFrames_ = 0;
+  bool stillFrame_ = false;
+  bool redrawNeeded_ = true;
+  platform::PlayerSettings settings_;
+  int64_t settingsReadAt_ = -1000;
+  double frameTimeMs_ = 0;
+  std::vector<float> qualitySamples_;
+  bool hadInput_ = false;
+  std::vector<uint8_t> readBuffer_;
+
+  void applySettings();
+  void rememberWindow(bool size);
+  engine::Vector2 toGame(float x, float y) const;
 };
 
 }  // namespace desktop

@@ -1,9 +1,11 @@
 #include "platform/desktop/input_mapper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "engine/input/input.h"
+#include "engine/ui/ui_events.h"
 
 namespace desktop {
 
@@ -66,10 +68,14 @@ InputMapper::~InputMapper() {
 }
 
 engine::Vector2 InputMapper::toPixels(float x, float y, engine::Vector2 windowSize,
-                                      engine::Vector2 pixelSize) {
+                                      engine::Vector2 pixelSize, engine::Vector2 origin) {
   float sx = windowSize.x > 0 ? pixelSize.x / windowSize.x : 1;
   float sy = windowSize.y > 0 ? pixelSize.y / windowSize.y : 1;
-  return {(x + 0.5f) * sx, pixelSize.y - (y + 0.5f) * sy};
+  return engine::Vector2{(x + 0.5f) * sx, pixelSize.y - (y + 0.5f) * sy} - origin;
+}
+
+bool InputMapper::active() const {
+  return keysHeld_ > 0 || pointerHeld_ || orbiting_ || sticksMoved_ || !fingers_.empty();
 }
 
 void InputMapper::openGamepad(int deviceIndex) {
@@ -90,7 +96,7 @@ void InputMapper::tapEscape() {
 }
 
 InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 windowSize,
-                                        engine::Vector2 pixelSize) {
+                                        engine::Vector2 pixelSize, engine::Vector2 origin) {
   engine::Input& in = engine::input(engine_);
   switch (event.type) {
     case SDL_KEYDOWN:
@@ -100,22 +106,31 @@ InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 
       if (down && code == SDLK_F11 && !event.key.repeat) return Action::ToggleFullscreen;
       if (down && code == SDLK_F12 && !event.key.repeat) return Action::Screenshot;
       if (event.key.repeat) return Action::None;
+      keysHeld_ = std::max(0, keysHeld_ + (down ? 1 : -1));
+      const std::optional<engine::Key> key = keyOf(code);
+      using platform::KeyAction;
+      if (key) {
+        if (*key == settings_.key(KeyAction::SteerLeft)) left_ = down;
+        if (*key == settings_.key(KeyAction::SteerRight)) right_ = down;
+        if (*key == settings_.key(KeyAction::ThrottleUp)) up_ = down;
+        if (*key == settings_.key(KeyAction::ThrottleDown)) down_ = down;
+        // The game reads the camera key as C; a bound key speaks for it.
+        const engine::Key camera = settings_.key(KeyAction::ChangeCamera);
+        if (*key == camera && camera != engine::Key::C)
+          down ? in.pressKey(engine::Key::C) : in.releaseKey(engine::Key::C);
+      }
       switch (code) {
-        case SDLK_a:
         case SDLK_LEFT:
-          left_ = down;
+          leftArrow_ = down;
           break;
-        case SDLK_d:
         case SDLK_RIGHT:
-          right_ = down;
+          rightArrow_ = down;
           break;
-        case SDLK_w:
         case SDLK_UP:
-          up_ = down;
+          upArrow_ = down;
           break;
-        case SDLK_s:
         case SDLK_DOWN:
-          down_ = down;
+          downArrow_ = down;
           break;
         case SDLK_SPACE:
           in.setButton("Fire1", down);
@@ -126,20 +141,30 @@ InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 
         default:
           break;
       }
-      if (auto key = keyOf(code)) down ? in.pressKey(*key) : in.releaseKey(*key);
+      // A key taken by a binding away from C no longer changes the camera.
+      if (key &&
+          !(*key == engine::Key::C && settings_.key(KeyAction::ChangeCamera) != engine::Key::C))
+        down ? in.pressKey(*key) : in.releaseKey(*key);
       return Action::None;
     }
     case SDL_MOUSEMOTION: {
       lastPointer_ = toPixels(static_cast<float>(event.motion.x),
-                              static_cast<float>(event.motion.y), windowSize, pixelSize);
+                              static_cast<float>(event.motion.y), windowSize, pixelSize, origin);
       if (!pointerBlocked_) in.setPointer(lastPointer_);
+      if (orbiting_ && !pointerBlocked_)
+        drag_ += engine::Vector2{static_cast<float>(event.motion.xrel),
+                                 static_cast<float>(event.motion.yrel)};
       return Action::None;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE) {
+        orbiting_ = event.type == SDL_MOUSEBUTTONDOWN && !pointerBlocked_;
+        return Action::None;
+      }
       if (event.button.button != SDL_BUTTON_LEFT) return Action::None;
       lastPointer_ = toPixels(static_cast<float>(event.button.x),
-                              static_cast<float>(event.button.y), windowSize, pixelSize);
+                              static_cast<float>(event.button.y), windowSize, pixelSize, origin);
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       pointerHeld_ = down;
       // A release always goes through, so nothing stays held under an ad.
@@ -147,6 +172,39 @@ InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 
         in.pressPointer(lastPointer_);
       else if (!down)
         in.releasePointer(lastPointer_);
+      return Action::None;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const SDL_FingerID finger = event.tfinger.fingerId;
+      const engine::Vector2 at =
+          toPixels(event.tfinger.x * windowSize.x, event.tfinger.y * windowSize.y, windowSize,
+                   pixelSize, origin);
+      if (event.type == SDL_FINGERDOWN) {
+        if (!mouseFinger_) {
+          mouseFinger_ = finger;  // arrives as mouse events too
+          return Action::None;
+        }
+        if (pointerBlocked_) return Action::None;
+        const int id = nextFinger_++;
+        fingers_[finger] = id;
+        engine::uiEvents(engine_).pressPointer(id, at);
+        return Action::None;
+      }
+      if (mouseFinger_ == finger) {
+        if (event.type == SDL_FINGERUP) mouseFinger_.reset();
+        return Action::None;
+      }
+      auto it = fingers_.find(finger);
+      if (it == fingers_.end()) return Action::None;
+      if (event.type == SDL_FINGERMOTION) {
+        engine::uiEvents(engine_).movePointer(it->second, at);
+      } else {
+        // A release always goes through, so nothing stays held under an ad.
+        engine::uiEvents(engine_).releasePointer(it->second, at);
+        fingers_.erase(it);
+      }
       return Action::None;
     }
     case SDL_MOUSEWHEEL:
@@ -214,8 +272,8 @@ void InputMapper::setAxisIfChanged(const char* name, float value) {
 }
 
 void InputMapper::update() {
-  float steer = (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f);
-  float throttle = (up_ ? 1.0f : 0.0f) - (down_ ? 1.0f : 0.0f);
+  float steer = ((right_ || rightArrow_) ? 1.0f : 0.0f) - ((left_ || leftArrow_) ? 1.0f : 0.0f);
+  float throttle = ((up_ || upArrow_) ? 1.0f : 0.0f) - ((down_ || downArrow_) ? 1.0f : 0.0f);
   float look = 0, pitch = 0;
   for (auto& [id, pad] : pads_) {
     if (steer == 0) steer = stick(pad, SDL_CONTROLLER_AXIS_LEFTX);
@@ -224,6 +282,17 @@ void InputMapper::update() {
     if (throttle == 0)
       throttle = (stick(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) -
                   stick(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  }
+  sticksMoved_ = steer != 0 || throttle != 0 || look != 0 || pitch != 0;
+  if (settings_.invertSteering) steer = -steer;
+  const float sensitivity = static_cast<float>(settings_.cameraSensitivity) / 100.0f;
+  look *= sensitivity;
+  // A mouse drag turns the orbit by its pixels this frame: the orbit turns
+  // its "Horizontal1" and "Vertical1" by their speeds (5 and 2.5 degrees).
+  if (drag_.x != 0 || drag_.y != 0) {
+    look += drag_.x * kDragPerPixel / 5.0f * sensitivity;
+    pitch -= drag_.y * kDragPerPixel / 2.5f * sensitivity;
+    drag_ = {};
   }
   setAxisIfChanged("Horizontal", steer);
   setAxisIfChanged("Vertical", throttle);

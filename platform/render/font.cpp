@@ -47,7 +47,107 @@ uint32_t nextCodepoint(std::string_view text, size_t& i) {
   return cp;
 }
 
-bool Font::load(const std::filesystem::path& file) {
+namespace {
+
+constexpr char kCacheMagic[8] = {'B', 'S', 'F', 'O', 'N', 'T', '0', '1'};
+
+// Size and modification time of the font file: a new font bakes anew.
+uint64_t fileStamp(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return 0;
+  const auto time = std::filesystem::last_write_time(file, ec);
+  if (ec) return 0;
+  return static_cast<uint64_t>(size) * 1000003u ^
+         static_cast<uint64_t>(time.time_since_epoch().count());
+}
+
+template <class T>
+void put(std::ofstream& out, const T& value) {
+  out.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <class T>
+bool get(std::ifstream& in, T& value) {
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+}
+
+}  // namespace
+
+bool Font::load(const std::filesystem::path& file, const std::filesystem::path& cacheDir) {
+  const uint64_t stamp = cacheDir.empty() ? 0 : fileStamp(file);
+  const std::filesystem::path cache = cacheDir / "font-atlas.bin";
+  if (stamp != 0 && readCache(cache, stamp)) return true;
+  if (!bake(file)) return false;
+  if (stamp != 0) writeCache(cache, stamp);
+  return true;
+}
+
+bool Font::readCache(const std::filesystem::path& cache, uint64_t stamp) {
+  std::ifstream in(cache, std::ios::binary);
+  if (!in) return false;
+  char magic[8];
+  uint64_t stored = 0;
+  int32_t w = 0, h = 0, count = 0;
+  if (!in.read(magic, sizeof magic) || !std::equal(magic, magic + 8, kCacheMagic) ||
+      !get(in, stored) || stored != stamp || !get(in, w) || !get(in, h) || !get(in, count))
+    return false;
+  const int expected = kLast - kFirst + 1;
+  if (count != expected || w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+  std::vector<Glyph> glyphs(static_cast<size_t>(count));
+  std::vector<float> kerning(static_cast<size_t>(count) * static_cast<size_t>(count));
+  std::vector<uint8_t> atlas(static_cast<size_t>(w) * static_cast<size_t>(h));
+  float ascent = 0, descent = 0, lineHeight = 0, distanceScale = 0;
+  for (Glyph& g : glyphs)
+    if (!get(in, g)) return false;
+  if (!in.read(reinterpret_cast<char*>(kerning.data()),
+               static_cast<std::streamsize>(kerning.size() * sizeof(float))) ||
+      !in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())) ||
+      !get(in, ascent) || !get(in, descent) || !get(in, lineHeight) || !get(in, distanceScale))
+    return false;
+  glyphs_ = std::move(glyphs);
+  kerning_ = std::move(kerning);
+  atlas_ = std::move(atlas);
+  atlasWidth_ = w;
+  atlasHeight_ = h;
+  ascent_ = ascent;
+  descent_ = descent;
+  lineHeight_ = lineHeight;
+  distanceScale_ = distanceScale;
+  return true;
+}
+
+void Font::writeCache(const std::filesystem::path& cache, uint64_t stamp) const {
+  std::error_code ec;
+  std::filesystem::create_directories(cache.parent_path(), ec);
+  // Written aside and renamed, so a cut-off write never leaves half a cache.
+  const std::filesystem::path partial = cache.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(kCacheMagic, sizeof kCacheMagic);
+    put(out, stamp);
+    put(out, static_cast<int32_t>(atlasWidth_));
+    put(out, static_cast<int32_t>(atlasHeight_));
+    put(out, static_cast<int32_t>(glyphs_.size()));
+    for (const Glyph& g : glyphs_) put(out, g);
+    out.write(reinterpret_cast<const char*>(kerning_.data()),
+              static_cast<std::streamsize>(kerning_.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(atlas_.data()),
+              static_cast<std::streamsize>(atlas_.size()));
+    put(out, ascent_);
+    put(out, descent_);
+    put(out, lineHeight_);
+    put(out, distanceScale_);
+    if (!out) {
+      out.close();
+      std::filesystem::remove(partial, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(partial, cache, ec);
+}
+
+bool Font::bake(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());

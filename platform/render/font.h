@@ -35,8 +35,10 @@ class Font {
  public:
   static constexpr int kFirst = 32, kLast = 126;
 
-  // False, with a log line, when the file cannot be read or parsed.
-  bool load(const std::filesystem::path& file);
+  // False, with a log line, when the file cannot be read or parsed. With a
+  // `cacheDir` the baked atlas is kept there and read back on later starts
+  // (baking takes tens of milliseconds), as long as the font file is the same.
+  bool load(const std::filesystem::path& file, const std::filesystem::path& cacheDir = {});
   bool loaded() const { return !atlas_.empty(); }
 
   // `pixelSize` is the em size in screen pixels.
@@ -59,6 +61,9 @@ class Font {
     bool visible = false;
   };
   const Glyph& glyph(uint32_t codepoint) const;
+  bool bake(const std::filesystem::path& file);
+  bool readCache(const std::filesystem::path& cache, uint64_t stamp);
+  void writeCache(const std::filesystem::path& cache, uint64_t stamp) const;
   float kerning(uint32_t a, uint32_t b) const;
 
   std::vector<Glyph> glyphs_;

@@ -143,15 +143,19 @@ void main() {
 constexpr const char* kWaterFs = R"(
 uniform vec3 uWaterColor;
 uniform float uTime;
+uniform int uDetail;  // 0: no ripples or sun glints
 in vec3 vWorld;
 in vec3 vNormal;
 in float vFade;
 out vec4 outColor;
 void main() {
   vec2 p = vWorld.xz;
-  vec2 ripple = vec2(sin(p.x * 1.3 + uTime * 2.1 + sin(p.y * 0.7)),
-                     sin(p.y * 1.1 - uTime * 1.7 + sin(p.x * 0.9))) * 0.06 * vFade;
-  vec3 n = normalize(vNormal + vec3(ripple.x, 0.0, ripple.y));
+  vec3 n = normalize(vNormal);
+  if (uDetail != 0) {
+    vec2 ripple = vec2(sin(p.x * 1.3 + uTime * 2.1 + sin(p.y * 0.7)),
+                       sin(p.y * 1.1 - uTime * 1.7 + sin(p.x * 0.9))) * 0.06 * vFade;
+    n = normalize(vNormal + vec3(ripple.x, 0.0, ripple.y));
+  }
   vec3 v = normalize(uCamPos - vWorld);
   float facing = max(dot(n, v), 0.0);
   float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
@@ -159,8 +163,10 @@ void main() {
   vec3 r = reflect(-v, n);
   r.y = abs(r.y);
   vec3 color = mix(body, skyAlong(r), clamp(fresnel * 0.85, 0.0, 1.0));
-  float glint = pow(max(dot(reflect(-uSunDir, n), v), 0.0), 120.0);
-  color += uSunColor * glint * 0.8;
+  if (uDetail != 0) {
+    float glint = pow(max(dot(reflect(-uSunDir, n), v), 0.0), 120.0);
+    color += uSunColor * glint * 0.8;
+  }
   outColor = vec4(mix(color, uFogColor, fogAmount(vWorld)), 1.0);
 }
 )";
@@ -319,8 +325,7 @@ struct SceneRenderer::Impl {
   }
 
   // Rings that grow outward, so vertices are dense near the camera.
-  void buildWater() {
-    const int rings = 90, segments = 96;
+  void buildWater(int rings, int segments) {
     std::vector<float> v;
     v.push_back(0);
     v.push_back(0);
@@ -332,7 +337,9 @@ struct SceneRenderer::Impl {
         v.push_back(r * std::sin(a));
       }
       waterRadius = r;
-      r = r * 1.075f + 0.35f;
+      // Fewer rings reach as far by growing faster.
+      r = r * (1.0f + 0.075f * 90.0f / static_cast<float>(rings)) +
+          0.35f * 90.0f / static_cast<float>(rings);
     }
     std::vector<GLuint> idx;
     for (int s = 0; s < segments; ++s) {
@@ -388,11 +395,14 @@ struct SceneRenderer::Impl {
     vtx(d, ca, 0, 1);
   }
 
-  void drawInstances(const std::vector<MeshInstance>& all, bool transparent) {
+  void drawInstances(const std::vector<MeshInstance>& all, bool transparent, Vector3 eye,
+                     float reach) {
     // A mirroring scale turns the winding round; those instances go apart.
     std::map<std::pair<engine::MeshKind, bool>, std::vector<const MeshInstance*>> byKind;
+    const float reach2 = reach * reach;
     for (const MeshInstance& m : all)
-      if ((m.color.a < 0.999f) == transparent)
+      if ((m.color.a < 0.999f) == transparent &&
+          (Vector3{m.model.m[12], m.model.m[13], m.model.m[14]} - eye).sqrMagnitude() <= reach2)
         byKind[{m.mesh, determinant3(m.model) < 0}].push_back(&m);
     for (auto& [key, list] : byKind) {
       MeshBuffers& buffers = meshFor(key.first);
@@ -443,14 +453,24 @@ bool SceneRenderer::init() {
   ok = m.water.build("water", lighting + kWaterVs, lighting + kWaterFs) && ok;
   ok = m.effect.build("effect", kEffectVs, lighting + kEffectFs) && ok;
   if (!ok) return false;
-  m.buildWater();
+  m.buildWater(quality_.waterRings, quality_.waterSegments);
   m.buildEffects();
   return true;
 }
 
-void SceneRenderer::draw(const WorldView& view, int width, int height) {
+void SceneRenderer::setQuality(const RenderQuality& quality) {
+  const bool newSea =
+      quality.waterRings != quality_.waterRings || quality.waterSegments != quality_.waterSegments;
+  quality_ = quality;
+  quality_.waterRings = std::max(quality_.waterRings, 2);
+  quality_.waterSegments = std::max(quality_.waterSegments, 8);
+  if (newSea && impl_->water.id() != 0)
+    impl_->buildWater(quality_.waterRings, quality_.waterSegments);
+}
+
+void SceneRenderer::draw(const WorldView& view, int width, int height, int x, int y) {
   Impl& m = *impl_;
-  glViewport(0, 0, width, height);
+  glViewport(x, y, width, height);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   if (view.cameras.empty()) {
@@ -468,7 +488,11 @@ void SceneRenderer::draw(const WorldView& view, int width, int height) {
 
   for (const ViewCamera& cam : view.cameras) {
     const Mat4 viewProj = cam.projection(aspect) * cam.view();
-    const float fogEnd = std::min(look.fogEnd, std::min(cam.farClip, m.waterRadius) * 0.92f);
+    const float fogEnd = std::min(look.fogEnd, std::min(cam.farClip, m.waterRadius) * 0.92f) *
+                         quality_.drawDistanceScale;
+    // Past the fog's end a mesh is all haze; a little beyond it, big hulls
+    // still fade in rather than pop.
+    const float reach = quality_.drawDistanceScale < 1 ? fogEnd * 1.1f : 1e30f;
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -487,7 +511,7 @@ void SceneRenderer::draw(const WorldView& view, int width, int height) {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    m.drawInstances(view.meshes, false);
+    m.drawInstances(view.meshes, false, cam.position, reach);
     glDisable(GL_CULL_FACE);
     glUseProgram(m.water.id());
     setLook(m.water.id(), look, cam, sunDir, fogEnd);
@@ -497,6 +521,7 @@ void SceneRenderer::draw(const WorldView& view, int width, int height) {
     glUniform2f(m.water.uniform("uOrigin"), std::round(cam.position.x / step) * step,
                 std::round(cam.position.z / step) * step);
     glUniform1f(m.water.uniform("uTime"), static_cast<float>(std::fmod(view.time, 3600.0)));
+    glUniform1i(m.water.uniform("uDetail"), quality_.waterRipples ? 1 : 0);
     glBindVertexArray(m.waterVao.id());
     for (const Sea& sea : view.seas) {
       if (!sea.present) continue;
@@ -522,7 +547,9 @@ void SceneRenderer::draw(const WorldView& view, int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
-    m.drawInstances(view.meshes, true);
+    // The sea and sky programs ran since; the mesh program keeps its uniforms.
+    glUseProgram(m.mesh.id());
+    m.drawInstances(view.meshes, true, cam.position, reach);
     glDisable(GL_CULL_FACE);
 
     // Trails, lines and particles face the camera.
@@ -541,8 +568,13 @@ void SceneRenderer::draw(const WorldView& view, int width, int height) {
     }
     m.flushEffects(GL_TRIANGLES);
     for (int additive = 0; additive < 2; ++additive) {
+      // An even share of the particles: every k-th, by a running fraction.
+      float kept = 0;
       for (const Particle& p : view.particles) {
         if (p.additive != (additive == 1)) continue;
+        kept += quality_.particleShare;
+        if (kept < 1) continue;
+        kept -= 1;
         Vector3 rx = camRight * (p.size * 0.5f), ry = camUp * (p.size * 0.5f);
         m.quad(p.position - rx - ry, p.position + rx - ry, p.position + rx + ry,
                p.position - rx + ry, p.color, p.color, true);

@@ -115,8 +115,6 @@ void UiPainter::paintUi(const engine::Engine& engine, const Font& font, Vector2 
                         UiBatch& batch) {
   const auto* events = engine.system<engine::UiEvents>();
   if (!events) return;
-  const auto* input = engine.system<engine::Input>();
-  std::map<uint64_t, Vector2> origins;
   for (const engine::UiDrawItem& item : events->drawList()) {
     const engine::SceneObject& object = *item.object;
     const Rect& r = item.rect;
@@ -148,11 +146,8 @@ void UiPainter::paintUi(const engine::Engine& engine, const Font& font, Vector2 
       if (throttle->enabled() && placed) paintThrottle(*throttle, r, scale, batch);
     for (const auto* stick : object.getComponents<platform::VirtualJoystick>()) {
       if (!stick->enabled() || !stick->held()) continue;
-      auto known = joystickOrigins_.find(stick->serial());
-      Vector2 origin = known != joystickOrigins_.end() ? known->second
-                       : input                         ? input->pointerPosition()
-                                                       : r.center();
-      origins[stick->serial()] = origin;
+      // Whichever finger holds it, the stick is drawn where that one went down.
+      const Vector2 origin = stick->origin();
       const float radius = stick->radius;
       batch.shape(centred(origin, {2 * radius, 2 * radius}), Shape::Circle, {0, 0, 0, 0.25f});
       batch.shape(centred(origin, {2 * radius, 2 * radius}), Shape::Ring, {1, 1, 1, 0.6f});
@@ -166,7 +161,6 @@ void UiPainter::paintUi(const engine::Engine& engine, const Font& font, Vector2 
                  text->color, text->richText ? colourRuns(text->text) : std::vector<ColourRun>{});
     }
   }
-  joystickOrigins_ = std::move(origins);
   if (const auto* focus = engine.system<engine::UiFocus>())
     if (auto rect = focus->focusedRect()) paintFocus(*rect, batch);
 }

@@ -74,9 +74,6 @@ class UiPainter {
   // rewarded video, for its progress bar.
   void paintAds(const platform::AdScreen& screen, const Font& font, engine::Vector2 screenSize,
                 double videoSeconds, UiBatch& batch) const;
-
- private:
-  std::map<uint64_t, engine::Vector2> joystickOrigins_;  // by component serial
 };
 
 }  // namespace desktop

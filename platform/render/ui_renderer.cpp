@@ -1,6 +1,8 @@
 #include "platform/render/ui_renderer.h"
 
+#include <array>
 #include <cstddef>
+#include <string>
 
 namespace desktop {
 
@@ -28,6 +30,8 @@ void main() {
 
 // Distances are in units of half the icon's side (q in [-1, 1]) unless named
 // `px`; `edge` turns them into coverage.
+// One program per kind of quad (KIND: 0 plain rectangle, 1 rounded panel,
+// 2 glyph, 3 icon), so a full-screen backdrop pays for no icon maths.
 constexpr const char* kFs = R"(
 uniform sampler2D uAtlas;
 in vec2 vLocal;
@@ -41,6 +45,7 @@ float box(vec2 p, vec2 b, float r) {
   vec2 q = abs(p) - b + vec2(r);
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+#if KIND == 3
 float seg(vec2 p, vec2 a, vec2 b) {
   vec2 pa = p - a, ba = b - a;
   float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
@@ -148,52 +153,65 @@ float icon(int shape, vec2 q, out float shade) {
   return box(q, vec2(1.0), 0.0);
 }
 
+#endif
+
 void main() {
-  int shape = int(vShape.x + 0.5);
   vec2 half_ = vShape.yz;
   vec4 color = vColor;
-  if (shape == 23) {
-    float value = texture(uAtlas, vLocal).r;
-    float px = (value - vFill.w) * vFill.z;
-    color.a *= clamp(px + 0.5, 0.0, 1.0);
-    if (color.a <= 0.0) discard;
-    outColor = color;
-    return;
-  }
+#if KIND == 2
+  float value = texture(uAtlas, vLocal).r;
+  float px = (value - vFill.w) * vFill.z;
+  color.a *= clamp(px + 0.5, 0.0, 1.0);
+  if (color.a <= 0.0) discard;
+  outColor = color;
+#else
   // Fill: horizontal from the left, vertical from the bottom, radial
   // clockwise from the top.
   int method = int(vFill.x + 0.5);
-  float amount = vFill.y;
-  if (method == 1 && (vLocal.x + half_.x) > amount * 2.0 * half_.x) discard;
-  if (method == 2 && (vLocal.y + half_.y) > amount * 2.0 * half_.y) discard;
-  if (method == 3) {
-    float a = atan(vLocal.x, vLocal.y) / (2.0 * PI);
-    if (a < 0.0) a += 1.0;
-    if (a > amount) discard;
+  if (method != 0) {
+    float amount = vFill.y;
+    if (method == 1 && (vLocal.x + half_.x) > amount * 2.0 * half_.x) discard;
+    if (method == 2 && (vLocal.y + half_.y) > amount * 2.0 * half_.y) discard;
+    if (method == 3) {
+      float a = atan(vLocal.x, vLocal.y) / (2.0 * PI);
+      if (a < 0.0) a += 1.0;
+      if (a > amount) discard;
+    }
   }
-  float coverage = 1.0;
-  if (shape == 1) {
-    float r = min(vShape.w, min(half_.x, half_.y));
-    coverage = clamp(0.5 - box(vLocal, half_, r), 0.0, 1.0);
-  } else if (shape >= 2) {
-    float m = min(half_.x, half_.y);
-    float shade;
-    float d = icon(shape, vLocal / m, shade) * m;
-    coverage = clamp(0.5 - d, 0.0, 1.0);
-    color.rgb *= shade;
-  } else if (abs(vLocal.x) > half_.x || abs(vLocal.y) > half_.y) {
-    discard;
-  }
-  color.a *= coverage;
+#if KIND == 1
+  float r = min(vShape.w, min(half_.x, half_.y));
+  color.a *= clamp(0.5 - box(vLocal, half_, r), 0.0, 1.0);
   if (color.a <= 0.0) discard;
+#elif KIND == 3
+  int shape = int(vShape.x + 0.5);
+  float m = min(half_.x, half_.y);
+  float shade;
+  float d = icon(shape, vLocal / m, shade) * m;
+  color.rgb *= shade;
+  color.a *= clamp(0.5 - d, 0.0, 1.0);
+  if (color.a <= 0.0) discard;
+#endif
   outColor = color;
+#endif
 }
 )";
+
+// Which program draws a quad of this shape.
+int programFor(float shape) {
+  const int s = static_cast<int>(shape + 0.5f);
+  if (s == static_cast<int>(Shape::Rect)) return 0;
+  if (s == static_cast<int>(Shape::RoundedRect)) return 1;
+  if (s == static_cast<int>(Shape::Glyph)) return 2;
+  return 3;
+}
 
 }  // namespace
 
 bool UiRenderer::init(const Font& font) {
-  if (!program_.build("ui", kVs, kFs)) return false;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    const std::string fs = "#define KIND " + std::to_string(kind) + "\n" + kFs;
+    if (!programs_[kind].build("ui", kVs, fs)) return false;
+  }
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, buffer_.id());
   const GLsizei stride = sizeof(UiVertex);
@@ -221,23 +239,36 @@ bool UiRenderer::init(const Font& font) {
   return true;
 }
 
-void UiRenderer::draw(const UiBatch& batch, int width, int height) {
+void UiRenderer::draw(const UiBatch& batch, int width, int height, int x, int y) {
   if (batch.vertices.empty()) return;
-  glViewport(0, 0, width, height);
+  glViewport(x, y, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_.id());
-  glUniform2f(program_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(program_.uniform("uAtlas"), 0);
+  for (gl::Program& program : programs_) {
+    glUseProgram(program.id());
+    glUniform2f(program.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(program.uniform("uAtlas"), 0);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, buffer_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(UiVertex)),
                batch.vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+  // Back to front in runs of quads of one kind, each with its program.
+  const size_t quads = batch.vertices.size() / 6;
+  size_t first = 0;
+  while (first < quads) {
+    const int kind = programFor(batch.vertices[first * 6].shape);
+    size_t last = first + 1;
+    while (last < quads && programFor(batch.vertices[last * 6].shape) == kind) ++last;
+    glUseProgram(programs_[kind].id());
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6),
+                 static_cast<GLsizei>((last - first) * 6));
+    first = last;
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glUseProgram(0);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/game_setup.h"
-#include "app/headless.h"
+#include "app/scripted_player.h"
 #include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -82,12 +82,83 @@ TEST(ProgramOptions, BadOptionsAreRefusedWithAMessage) {
   };
   const Case cases[] = {{"--bogus", "--bogus"},
                         {"--headless --level 11", "--level"},
-                        {"--headless --ads sometimes", "--ads"}};
+                        {"--headless --ads sometimes", "--ads"},
+                        {"--headless --max-seconds nan", "--max-seconds"},
+                        {"--headless --max-seconds 1e400", "--max-seconds"},
+                        {"--headless --ship -1", "--ship"},
+                        {"--headless --ship 1.5", "--ship"},
+                        {"--headless --ship 99", "--ship 99: the store has"},
+                        {"--headless --content-dir /nonexistent", "--content-dir"}};
   for (const auto& c : cases) {
     ProgramRun run = runProgram(c.arguments);
     EXPECT_NE(run.status, 0) << c.arguments;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+    // Never the largest double written out in full.
+    EXPECT_EQ(run.output.find("179769313486"), std::string::npos) << run.output;
   }
+}
+
+TEST_F(HeadlessWalk, AnUnaffordableShipIsNamedAndTheWalkGoesOn) {
+  // The dearest ship of the store costs more than a first start holds.
+  ProgramRun run = runProgram("--headless --ship 4 --data-dir " + dir.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto refusal = run.output.find("ship 4 \"");
+  ASSERT_NE(refusal, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("and the wallet holds 200; taking the dearest one affordable", refusal),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("outcome level 1"), std::string::npos) << run.output;
+}
+
+TEST_F(HeadlessWalk, AMenuLeftOnTheLevelSelectionStartsTheWalkThere) {
+  {
+    fs::create_directories(dir);
+    auto store = engine::SqliteStore::open(dir / "progress.sqlite");
+    ASSERT_TRUE(store);
+    store->setInt("TermsShown", 1);
+    store->setInt("isLevelSelection", 1);
+  }
+  ProgramRun run = runProgram("--headless --max-seconds 200 --data-dir " + dir.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("outcome level 1"), std::string::npos) << run.output;
+}
+
+TEST_F(HeadlessWalk, ValuesKeptInMemoryAreNotReportedAsSaved) {
+  // A data directory that cannot be created: progress lives in memory.
+  ProgramRun run = runProgram("--headless --data-dir /proc/self/broadside");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Saved progress: none"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Saved progress: /proc"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("  saved   "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  unsaved TermsShown = 1"), std::string::npos) << run.output;
+}
+
+TEST_F(HeadlessWalk, ACopiedProgramFindsTheContentBesideIt) {
+  const fs::path copy = dir / "install";
+  fs::create_directories(copy);
+  fs::copy_file(fs::path(BROADSIDE_BINARY_DIR) / "app" / "broadside", copy / "broadside");
+  fs::copy(fs::path(BROADSIDE_SOURCE_DIR) / "content", copy / "content");
+  // A fault only the copy has shows which folder was read.
+  fs::remove(copy / "content" / "settings.json");
+  std::string command =
+      (copy / "broadside").string() + " --headless --data-dir " + (dir / "data").string() + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_NE(pclose(pipe), 0);
+  EXPECT_NE(output.find((copy / "content" / "settings.json").string() + ": cannot be read"),
+            std::string::npos)
+      << output;
+
+  // --content-dir names the folder outright.
+  ProgramRun given =
+      runProgram("--headless --max-seconds 1 --content-dir " + (copy / "content").string() +
+                 " --data-dir " + (dir / "data").string());
+  EXPECT_EQ(given.status, 1);
+  EXPECT_NE(given.output.find((copy / "content" / "settings.json").string()), std::string::npos)
+      << given.output;
 }
 
 }  // namespace

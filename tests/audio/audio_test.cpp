@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -196,4 +201,90 @@ TEST_F(Audio, CopyTakesTheSettingsButNotThePlayback) {
   EXPECT_EQ(c->clip, second);
   EXPECT_FLOAT_EQ(c->pitch, 1.5f);
   EXPECT_FALSE(c->isPlaying());
+}
+
+// A long battle plays sounds for ever; the record keeps only the latest.
+TEST_F(Audio, PlayRecordKeepsTheLatestPlaysOnly) {
+  AudioSource* s = source();
+  const size_t limit = engine::AudioSystem::kPlayEventLimit;
+  const engine::AudioClipPtr clips[] = {AudioClip::make("a", 0.01f), AudioClip::make("b", 0.01f),
+                                        AudioClip::make("c", 0.01f)};
+  for (size_t i = 0; i < 10 * limit + 7; ++i) {
+    s->playOneShot(clips[i % 3], 1);
+    if (i % 50 == 0) engine.advanceFrame(kStep);
+    EXPECT_LE(system.playEvents().size(), limit);
+  }
+  const auto& events = system.playEvents();
+  ASSERT_GE(events.size(), limit / 2);
+  EXPECT_EQ(events.back().clip, clips[(10 * limit + 6) % 3]->name());
+  for (size_t i = 1; i < events.size(); ++i) EXPECT_LE(events[i - 1].frame, events[i].frame);
+}
+
+// The listener heard is the first enabled one on an active object, in object
+// creation order, whichever switched on last.
+TEST_F(Audio, TheFirstEnabledListenerIsHeard) {
+  std::vector<PlayingSound> heard;
+  engine::ListenerPose pose;
+  auto device = std::make_unique<RecordingDevice>();
+  device->sounds = &heard;
+  device->listener = &pose;
+  system.setDevice(std::move(device));
+  auto ears = [&](float y) {
+    engine::SceneObject* o = engine.createObject("ears");
+    o->transform().setPosition({0, y, 0});
+    return o->addComponent<engine::AudioListener>();
+  };
+  engine::AudioListener* first = ears(1);
+  engine::AudioListener* second = ears(2);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float y;
+  };
+  const Step steps[] = {
+      {"both on", [] {}, 1},
+      {"first disabled", [&] { first->setEnabled(false); }, 2},
+      {"first back", [&] { first->setEnabled(true); }, 1},
+      {"first's object off", [&] { first->object().setActive(false); }, 2},
+      {"second destroyed too", [&] { engine.destroy(&second->object()); }, 0},
+      {"first's object on", [&] { first->object().setActive(true); }, 1},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    engine.advanceFrame(kStep);
+    EXPECT_EQ(pose.position.y, step.y) << step.what;
+  }
+}
+
+// A listener placed before the first audio source (and so before the audio
+// system) is heard all the same.
+TEST(AudioListeners, AListenerFromBeforeTheSystemIsHeard) {
+  engine::Engine e;
+  engine::SceneObject* o = e.createObject("ears");
+  o->transform().setPosition({0, 3, 0});
+  o->addComponent<engine::AudioListener>();
+  e.advanceFrame(0.1f);
+  engine::AudioSystem& system = engine::audio(e);
+  e.advanceFrame(0.1f);
+  EXPECT_EQ(system.listener().position.y, 3);
+}
+
+TEST_F(Audio, EverySourceIsListedUntilItIsDestroyed) {
+  AudioSource* a = source("a");
+  engine::SceneObject* copy = engine.copyObject(a->object());
+  AudioSource* b = copy->getComponent<AudioSource>();
+  AudioSource* hidden = source("hidden");
+  hidden->object().setActive(false);  // created already: listed while inactive
+  auto listed = [&](const AudioSource* s) {
+    const auto& all = system.allSources();
+    return std::count(all.begin(), all.end(), s);
+  };
+  EXPECT_EQ(listed(a), 1);
+  EXPECT_EQ(listed(b), 1);
+  EXPECT_EQ(listed(hidden), 1);
+  engine.destroy(&a->object());
+  engine.destroy(hidden);
+  engine.advanceFrame(kStep);
+  EXPECT_EQ(system.allSources().size(), 1u);
+  EXPECT_EQ(listed(b), 1);
 }

@@ -2,14 +2,16 @@
 // by clip name, text layout, where ads go, pointer coordinates.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 
-#include "platform/render/font.h"
 #include "platform/desktop/input_mapper.h"
-#include "platform/sound/sounds.h"
+#include "platform/render/font.h"
 #include "platform/render/sprites.h"
 #include "platform/render/ui_painter.h"
+#include "platform/sound/sounds.h"
 
 namespace {
 
@@ -88,6 +90,33 @@ TEST_F(FontTest, AlignsInsideTheBox) {
   EXPECT_NEAR(bottomRight.bounds.min.y, 100, 1);
   // The same text, twice the size: twice as wide.
   EXPECT_NEAR(font_->width("Hello", 40), 2 * font_->width("Hello", 20), 0.01);
+}
+
+TEST_F(FontTest, TheBakedAtlasIsKeptAndReadBackAsMade) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("broadside-font-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  desktop::Font baked, cached;
+  ASSERT_TRUE(baked.load(desktop::kFontFile, dir));
+  ASSERT_TRUE(std::filesystem::exists(dir / "font-atlas.bin"));
+  ASSERT_TRUE(cached.load(desktop::kFontFile, dir));
+  EXPECT_EQ(cached.atlas(), baked.atlas());
+  EXPECT_EQ(cached.atlas(), font_->atlas());
+  const Rect box{{0, 0}, {300, 100}};
+  const auto a = baked.layout("Broadside AV", 24, box, TextAlignment::MiddleCentre);
+  const auto b = cached.layout("Broadside AV", 24, box, TextAlignment::MiddleCentre);
+  ASSERT_EQ(a.quads.size(), b.quads.size());
+  for (size_t i = 0; i < a.quads.size(); ++i) {
+    EXPECT_EQ(a.quads[i].x0, b.quads[i].x0);
+    EXPECT_EQ(a.quads[i].u1, b.quads[i].u1);
+  }
+  // A damaged cache is baked anew and replaced.
+  std::filesystem::resize_file(dir / "font-atlas.bin", 100);
+  desktop::Font again;
+  ASSERT_TRUE(again.load(desktop::kFontFile, dir));
+  EXPECT_EQ(again.atlas(), baked.atlas());
+  EXPECT_GT(std::filesystem::file_size(dir / "font-atlas.bin"), 100u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FontTest, WrapsAtSpacesAndKeepsByteOffsets) {

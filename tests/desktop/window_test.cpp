@@ -13,11 +13,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer_model.h"
 #include "engine/input/input.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/font.h"
-#include "platform/sound/openal_device.h"
 #include "platform/render/ui_painter.h"
+#include "platform/sound/openal_device.h"
 
 namespace {
 
@@ -354,6 +355,29 @@ TEST(Window, SoundsPlayThroughOpenAlByTheirClipNames) {
   source->stop();
   frameAndCapture(*frontend);
   EXPECT_EQ(device->voices(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, TranslucentMeshesShowOverTheSea) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  // A half-clear bright green column in front of the camera.
+  engine::SceneObject* column = scene.engine.createObject("Column");
+  column->transform().setPosition(scene.camera->transform().position() +
+                                  scene.camera->transform().forward() * 30);
+  auto* mesh = column->addComponent<engine::MeshRenderer>();
+  mesh->mesh = engine::MeshKind::Box;
+  mesh->size = {8, 8, 8};
+  mesh->color = {0.1f, 1, 0.1f, 0.6f};
+  auto frontend = openFrontend(scene);
+  const desktop::Picture& shot = frameAndCapture(*frontend);
+  const auto at = onPicture(*scene.camera, column->transform().position(), shot.height);
+  const Rgb c = around(shot, at.x, at.y, 6);
+  EXPECT_GT(c.g, c.r + 60);
+  EXPECT_GT(c.g, c.b + 40);
 }
 
 }  // namespace

@@ -193,3 +193,75 @@ TEST_F(Lifecycle, FindsByTypeTagAndNameAmongActiveObjects) {
   EXPECT_EQ(engine.findObjectsOfType<Recorder>().size(), 1u);
   EXPECT_EQ(engine.findObjectOfType<Recorder>(), b->getComponent<Recorder>());
 }
+
+namespace {
+// Switches other components on and off from its frame update, as a turret
+// takes a pooled shell out or a ship hides its wreck.
+struct Switcher : Recorder {
+  using Recorder::Recorder;
+  std::vector<Ref<engine::Component>> enable, disable;
+  void onFrame() override {
+    Recorder::onFrame();
+    for (auto& c : enable)
+      if (c) c->object().setActive(true);
+    for (auto& c : disable)
+      if (c) c->setEnabled(false);
+  }
+};
+// Has none of the per-frame moments: the frame passes it by.
+struct Quiet : engine::Component {};
+}  // namespace
+
+// Frame updates run in creation order over the components there when the pass
+// began: one switched on behind the running one waits for the next frame, one
+// ahead of it runs, one switched off ahead of it does not.
+TEST_F(Lifecycle, FrameUpdatesFollowCreationOrderWhileComponentsSwitch) {
+  auto make = [&](const char* label) {
+    SceneObject* o = engine.createObject(label);
+    for (int i = 0; i < 3; ++i) o->addComponent<Quiet>();
+    return o->addComponent<Recorder>(label);
+  };
+  Recorder* early = make("early");
+  Switcher* mid = engine.createObject("mid")->addComponent<Switcher>("mid");
+  Recorder* late = make("late");
+  Recorder* last = make("last");
+  engine.advanceFrame(0.005f);  // all started
+  early->object().setActive(false);
+  late->object().setActive(false);
+  mid->enable = {Ref<engine::Component>(early), Ref<engine::Component>(late)};
+  mid->disable = {Ref<engine::Component>(last)};
+  journal().clear();
+  engine.advanceFrame(0.005f);
+  EXPECT_EQ(journal(), (Lines{"mid:frame", "early:enable", "late:enable", "last:disable",
+                              "late:frame", "early:late", "mid:late", "late:late"}));
+  mid->enable.clear();
+  mid->disable.clear();
+  last->setEnabled(true);
+  journal().clear();
+  engine.advanceFrame(0.005f);
+  EXPECT_EQ(journal(), (Lines{"early:frame", "mid:frame", "late:frame", "last:frame", "early:late",
+                              "mid:late", "late:late", "last:late"}));
+}
+
+TEST_F(Lifecycle, ObjectsWithATagAreFoundInCreationOrderAsTagsChange) {
+  SceneObject* a = engine.createObject("a");
+  SceneObject* b = engine.createObject("b");
+  SceneObject* c = engine.createObject("c");
+  c->setTag("Enemy");
+  a->setTag("Enemy");
+  SceneObject* copy = engine.copyObject(*c);
+  std::vector<SceneObject*> found;
+  engine.findObjectsWithTag("Enemy", found);
+  EXPECT_EQ(found, (std::vector<SceneObject*>{a, c, copy}));
+  b->setTag("Enemy");
+  a->setTag("Player");
+  c->setActive(false);
+  engine.findObjectsWithTag("Enemy", found);
+  EXPECT_EQ(found, (std::vector<SceneObject*>{b, copy}));
+  EXPECT_EQ(engine.findWithTag("Player"), a);
+  engine.destroy(b);
+  engine.advanceFrame(0.01f);
+  EXPECT_EQ(engine.findObjectsWithTag("Enemy"), (std::vector<SceneObject*>{copy}));
+  EXPECT_EQ(engine.findObjectsWithTag("Untagged").size(), 0u);  // all three others tagged
+  EXPECT_EQ(engine.findWithTag("nobody"), nullptr);
+}

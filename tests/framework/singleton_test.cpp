@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/scenes.h"
 
 using engine::Engine;
@@ -173,4 +176,50 @@ TEST_F(Singletons, InternalRegistersTheFirstAndLeavesTheRest) {
   engine.advanceFrame(1.0f / 60);
   EXPECT_EQ(Internal::registered(), first);
   EXPECT_TRUE(second);
+}
+
+namespace {
+// Asks for the scene's controller as it goes, like a sound or score keeper
+// that reports its last state when switched off.
+struct AsksOnDisable : engine::Component {
+  int* answered = nullptr;
+  void onDisable() override {
+    if (Controller::Instance() && answered) ++*answered;
+  }
+};
+}  // namespace
+
+// Objects freed earlier in the same destruction pass leave holes in the
+// engine's object list; the search behind Instance must step over them.
+TEST_F(Singletons, InstanceFromADisableMomentWhileObjectsAreBeingDestroyed) {
+  struct Case {
+    const char* name;
+    bool sceneLoad;
+  };
+  for (const Case& c :
+       {Case{"several destroyed at the end of a frame", false}, Case{"a scene load", true}}) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    int answered = 0;
+    std::vector<SceneObject*> askers;
+    e.scenes().add("Sea", [&](Engine& en) {
+      en.createObject("controller")->addComponent<Controller>();
+      for (int i = 0; i < 6; ++i) {
+        SceneObject* o = en.createObject("asker " + std::to_string(i));
+        o->addComponent<AsksOnDisable>()->answered = &answered;
+        askers.push_back(o);
+      }
+    });
+    e.scenes().add("Harbour", [](Engine&) {});
+    e.scenes().load("Sea");
+    e.advanceFrame(1.0f / 60);
+    if (c.sceneLoad) {
+      e.scenes().load("Harbour");
+    } else {
+      e.destroy(&Controller::Instance()->object());
+      for (SceneObject* o : askers) e.destroy(o);
+      e.advanceFrame(1.0f / 60);
+    }
+    EXPECT_EQ(answered, 6);
+  }
 }

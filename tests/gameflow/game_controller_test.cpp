@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "camera_hud/camera_controller.h"
 #include "combat/ship_controller.h"
 #include "engine/core/log.h"
 #include "engine/physics/rigidbody.h"
 #include "framework/saved_keys.h"
 #include "menus/menu_fixture.h"
+#include "support/kill_points.h"
+#include "support/temp_dir.h"
 
 namespace keys = Orvik::SavedKeys;
 using menus_test::kFrame;
@@ -257,6 +261,23 @@ TEST_F(GamePlay, CompletingALowerLevelPaysButUnlocksNothing) {
   EXPECT_EQ(keys().getInt(keys::kUnlockLevel), 5);
 }
 
+TEST_F(GamePlay, AFullWalletStaysFullWhenALevelPays) {
+  keys().setInt(keys::kTotalCash, std::numeric_limits<int32_t>::max());
+  play(1);
+  game->ShowlevelComplete();
+  EXPECT_EQ(keys().getInt(keys::kTotalCash), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(keys().getInt(keys::kUnlockLevel), 2);
+}
+
+TEST_F(GamePlay, AStoredLevelBelowOnePaysAsLevelOne) {
+  keys().setInt(keys::kTotalCash, 0);
+  play(1);
+  keys().setInt(keys::kCurrentLevel, -5);
+  game->ShowlevelComplete();
+  EXPECT_EQ(rewardText->text, "100");
+  EXPECT_EQ(keys().getInt(keys::kTotalCash), 100);
+}
+
 TEST_F(GamePlay, AFailedLevelCannotCompleteAnyMore) {
   keys().setInt(keys::kTotalCash, 0);
   playAndConfirm(4);
@@ -395,4 +416,39 @@ TEST_F(GamePlay, AStoredLevelOutsideTheListPlaysTheNearestLevel) {
   EXPECT_TRUE(levelObjects[0]->activeSelf());
   EXPECT_EQ(objectiveText->text, "Destroy 5 enemy vessels.");
   EXPECT_TRUE(log.containsFragment("level 0 does not exist"));
+}
+
+// A kill at any write or sync of a level completion leaves the level locked
+// and unpaid, or unlocked and paid, never one without the other.
+TEST_F(GamePlay, AKillAtAnyWriteOfALevelCompletionLeavesItWholeOrUndone) {
+  namespace kp = test_support::kill_points;
+  const std::vector<std::string> names = {std::string(keys::kUnlockLevel),
+                                          std::string(keys::kTotalCash)};
+  const std::map<std::string, int32_t> before = {{names[0], 3}, {names[1], 50}};
+  const std::map<std::string, int32_t> after = {{names[0], 4}, {names[1], 350}};
+  int kills = 0;
+  for (long n = 1; n < 200; ++n) {
+    test_support::TempDir dir;
+    const auto file = dir / "progress.sqlite";
+    const bool killed = kp::runKilledAt(n, [&](long killAt) {
+      engine.setStore(engine::SqliteStore::open(file));
+      keys().setInt(keys::kTotalCash, 50);
+      keys().setInt(keys::kUnlockLevel, 3);
+      play(3);
+      kp::arm(killAt);
+      game->ShowlevelComplete();
+    });
+    bool opened = false;
+    const auto found = kp::readInts(file, names, &opened);
+    ASSERT_TRUE(opened) << "kill point " << n;
+    EXPECT_TRUE(found == before || found == after)
+        << "kill point " << n << ": unlocked " << found.at(names[0]) << ", cash "
+        << found.at(names[1]);
+    if (!killed) {
+      EXPECT_EQ(found, after);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GE(kills, 2);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "framework/saved_keys.h"
@@ -83,6 +84,17 @@ TEST_F(LevelSelectionPanel, TheHighestUnlockedLevelIsChosenAndScrolledTo) {
   EXPECT_EQ(highlights(), std::vector<int>{2});
   EXPECT_EQ(keys().getInt(keys::kCurrentLevel), 2);
   EXPECT_FLOAT_EQ(scrollbar->value(), 1.0f / 9);
+}
+
+// A stored "UnlockLevel" outside 1..10 reads as the nearest of them.
+TEST_F(LevelSelectionPanel, AnUnlockedLevelOutOfRangeReadsAsTheNearestLevel) {
+  for (auto [stored, expected] : {std::pair{-5, 1}, std::pair{0, 1}, std::pair{11, 10},
+                                  std::pair{std::numeric_limits<int32_t>::max(), 10}}) {
+    keys().setInt(keys::kUnlockLevel, stored);
+    openSelection();
+    EXPECT_EQ(keys().getInt(keys::kCurrentLevel), expected) << stored;
+    EXPECT_EQ(firstLocked(), expected < 10 ? expected + 1 : 0) << stored;
+  }
 }
 
 TEST_F(LevelSelectionPanel, ClickingAnUnlockedLevelChoosesIt) {

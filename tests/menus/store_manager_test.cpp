@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/log.h"
 #include "framework/saved_keys.h"
 #include "menus/menu_fixture.h"
+#include "support/kill_points.h"
+#include "support/temp_dir.h"
 
 namespace keys = Orvik::SavedKeys;
 using menus_test::kFrame;
@@ -91,6 +95,16 @@ TEST_F(Store, AWalletExactlyEqualToThePriceBuysTheShipAndLeavesZero) {
   EXPECT_FALSE(shown(storePanel));
   EXPECT_FALSE(shown(storeDisplay));
   EXPECT_EQ(keys().getInt(keys::kTotalCash), 0);
+}
+
+TEST_F(Store, AFullShipCountStaysFullOnAPurchase) {
+  keys().setInt(keys::kTotalCash, 300);
+  keys().setInt(keys::kUnlockedElements, std::numeric_limits<int32_t>::max());
+  openStore();
+  showShip(1);
+  store->Buy();
+  EXPECT_EQ(keys().getInt(keys::PlayerLock(1)), 1);
+  EXPECT_EQ(keys().getInt(keys::kUnlockedElements), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(Store, TooLittleCashShowsNotEnoughCoinsAndChangesNothing) {
@@ -222,4 +236,39 @@ TEST_F(Store, ReopeningShowsTheShipLastShown) {
   EXPECT_EQ(nameLabel->text, "Trident");
   EXPECT_TRUE(isShown(2));
   EXPECT_FALSE(isShown(0));
+}
+
+// A kill at any write or sync of a purchase leaves the file before it (cash
+// kept, ship for sale) or after it (paid and owned), never in between.
+TEST_F(Store, AKillAtAnyWriteOfAPurchaseLeavesItWholeOrUndone) {
+  namespace kp = test_support::kill_points;
+  const std::vector<std::string> names = {std::string(keys::kTotalCash), keys::PlayerLock(1),
+                                          std::string(keys::kUnlockedElements)};
+  const std::map<std::string, int32_t> before = {{names[0], 300}, {names[1], 0}, {names[2], 1}};
+  const std::map<std::string, int32_t> after = {{names[0], 0}, {names[1], 1}, {names[2], 2}};
+  int kills = 0;
+  for (long n = 1; n < 200; ++n) {
+    test_support::TempDir dir;
+    const auto file = dir / "progress.sqlite";
+    const bool killed = kp::runKilledAt(n, [&](long killAt) {
+      engine.setStore(engine::SqliteStore::open(file));
+      keys().setInt(keys::kTotalCash, 300);
+      openStore();
+      showShip(1);
+      kp::arm(killAt);
+      store->Buy();
+    });
+    bool opened = false;
+    const auto found = kp::readInts(file, names, &opened);
+    ASSERT_TRUE(opened) << "kill point " << n;
+    EXPECT_TRUE(found == before || found == after)
+        << "kill point " << n << ": cash " << found.at(names[0]) << ", owned " << found.at(names[1])
+        << ", count " << found.at(names[2]);
+    if (!killed) {
+      EXPECT_EQ(found, after);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GE(kills, 2);
 }

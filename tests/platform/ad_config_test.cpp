@@ -135,3 +135,15 @@ TEST(AdConfig, FailedLoadKeepsThePlacementsInUse) {
 }
 
 }  // namespace
+
+TEST(AdConfig, DeepNestingAndHugeValuesGiveAShortMessage) {
+  const std::string deep =
+      R"({"interstitialSeconds": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const auto nested = platform::parseAdConfig(deep, "content/ads.json");
+  EXPECT_FALSE(nested.config);
+  EXPECT_EQ(nested.error, "content/ads.json: nested deeper than 32 levels");
+  const std::string huge = R"({"interstitialSeconds": ")" + std::string(1 << 20, 'x') + "\"}";
+  const auto wide = platform::parseAdConfig(huge, "content/ads.json");
+  EXPECT_FALSE(wide.config);
+  EXPECT_LT(wide.error.size(), 300u) << wide.error.substr(0, 300);
+}

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 
 #include "engine/store/key_value_store.h"
+#include "engine/store/sqlite_store.h"
 #include "services/daily_reward_new.h"
 #include "services_fixture.h"
+#include "support/kill_points.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -87,7 +91,7 @@ void PrintTo(const DayCase& c, std::ostream* os) { *os << c.name; }
 
 class NextStart : public DailyReward, public ::testing::WithParamInterface<DayCase> {};
 
-TEST_P(NextStart, OffersOnALaterCalendarDateOnly) {
+TEST_P(NextStart, OffersOnAnyOtherCalendarDate) {
   now = GetParam().claimedAt;
   start()->DailyRewardClaim();
   now = GetParam().startedAt;
@@ -112,8 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                               makeLocalDateTime(2027, 1, 1, 0, 30, 0), true},
                       DayCase{"LessThanADayButNextDate", makeLocalDateTime(2026, 6, 1, 22, 0, 0),
                               makeLocalDateTime(2026, 6, 2, 1, 0, 0), true},
+                      // A stored date later than today never withholds the reward.
                       DayCase{"ClockSetBack", makeLocalDateTime(2026, 6, 10, 12, 0, 0),
-                              makeLocalDateTime(2026, 6, 9, 12, 0, 0), false}),
+                              makeLocalDateTime(2026, 6, 9, 12, 0, 0), true},
+                      DayCase{"FarFuture", makeLocalDateTime(9999, 12, 31, 23, 59, 59),
+                              makeLocalDateTime(2026, 6, 9, 12, 0, 0), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DailyReward, SameDateAfterAClaimOffersNeitherTime) {
@@ -169,6 +176,14 @@ TEST_F(DailyReward, UnreadableDateCountsAsANewDayUntilTheClaimRewritesIt) {
   EXPECT_FALSE(offered(start()));
 }
 
+TEST_F(DailyReward, AHugeUnreadableDateIsCutInTheWarning) {
+  store().setString("LastDateTime", std::string(1 << 20, '7'));
+  engine::LogCapture log;
+  EXPECT_TRUE(offered(start()));
+  ASSERT_TRUE(log.containsFragment("is not a date"));
+  for (const auto& line : log.lines()) EXPECT_LT(line.text.size(), 300u);
+}
+
 TEST_F(DailyReward, IntegerUnderTheKeyCountsAsUnreadable) {
   store().setInt("LastDateTime", 20261222);
   EXPECT_TRUE(offered(start()));
@@ -182,3 +197,35 @@ TEST_F(DailyReward, MissingPanelIsHarmless) {
 }
 
 }  // namespace
+
+// A kill at any write or sync of a claim leaves it unclaimed and unpaid, or
+// claimed and paid, never one without the other.
+TEST_F(DailyReward, AKillAtAnyWriteOfAClaimLeavesItWholeOrUndone) {
+  namespace kp = test_support::kill_points;
+  int kills = 0;
+  for (long n = 1; n < 200; ++n) {
+    test_support::TempDir dir;
+    const auto file = dir / "progress.sqlite";
+    const bool killed = kp::runKilledAt(n, [&](long killAt) {
+      engine.setStore(engine::SqliteStore::open(file));
+      store().setInt("TotalCash", 500);
+      store().setString("LastDateTime", "2026-12-21T08:00:00");
+      DailyRewardNew* reward = start();
+      kp::arm(killAt);
+      reward->DailyRewardClaim();
+    });
+    auto reopened = engine::SqliteStore::open(file);
+    ASSERT_TRUE(reopened) << "kill point " << n;
+    const int32_t cash = reopened->getInt("TotalCash");
+    const std::string date = reopened->getString("LastDateTime");
+    const bool unclaimed = cash == 500 && date == "2026-12-21T08:00:00";
+    const bool claimed = cash == 600 && date == "2026-12-22T19:21:25";
+    EXPECT_TRUE(unclaimed || claimed) << "kill point " << n << ": cash " << cash << ", " << date;
+    if (!killed) {
+      EXPECT_TRUE(claimed);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GE(kills, 2);
+}

@@ -1,22 +1,40 @@
 #pragma once
 // Reading the game's JSON content files field by field: every complaint names
 // the file and the field ("content/levels.json: levels[3].timeLimit must be a
-// positive number") and is thrown as a ContentError.
+// positive number") and is thrown as a ContentError. Values are never printed
+// whole, so a hostile file cannot flood the message.
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
-#include "gameflow/content.h"
 
-namespace gameflow {
+namespace content {
+
+class ContentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Deeper nesting than any content file needs is refused before it is built.
+inline constexpr int kMaxNesting = 32;
+
+// Parses `text` as one JSON object. Refuses, naming `file`: malformed JSON, a
+// number beyond the range of a double (1e400), nesting deeper than
+// kMaxNesting, and a key given twice in one object (which JSON readers
+// otherwise settle silently, the last one winning).
+nlohmann::json parseDocument(std::string_view text, const std::string& file);
+
+// The bytes of `path`; a folder, a missing or unreadable file throws.
+std::string readContentFile(const std::filesystem::path& path);
 
 class ContentField {
  public:
@@ -29,7 +47,6 @@ class ContentField {
     throw ContentError(file_ + ": " + (path_.empty() ? "" : path_ + " ") + std::string(what));
   }
 
-  // For optional members.
   bool has(const std::string& name) const { return value_.is_object() && value_.contains(name); }
 
   ContentField member(const std::string& name) const {
@@ -84,23 +101,25 @@ class ContentField {
     return static_cast<float>(v);
   }
 
-  float nonNegative() const {
+  float nonNegative(double high = std::numeric_limits<float>::max()) const {
     double v = number("must be a number of at least 0");
-    if (v < 0 || v > std::numeric_limits<float>::max()) fail("must be a number of at least 0");
+    if (v < 0) fail("must be a number of at least 0");
+    if (v > high) fail("must be a number from 0 to " + format(high));
     return static_cast<float>(v);
   }
 
-  float positive() const {
-    double v = number("must be a positive number");
-    if (v <= 0 || v > std::numeric_limits<float>::max()) fail("must be a positive number");
-    return static_cast<float>(v);
-  }
-
-  int32_t positiveWhole() const {
+  float positive(double high = std::numeric_limits<float>::max()) const {
     double v = number("must be a positive number");
     if (v <= 0) fail("must be a positive number");
-    if (v != std::floor(v) || v > std::numeric_limits<int32_t>::max())
-      fail("must be a whole number");
+    if (v > high) fail("must be a positive number up to " + format(high));
+    return static_cast<float>(v);
+  }
+
+  int32_t positiveWhole(int32_t high = std::numeric_limits<int32_t>::max()) const {
+    double v = number("must be a positive number");
+    if (v <= 0) fail("must be a positive number");
+    if (v != std::floor(v)) fail("must be a whole number");
+    if (v > high) fail("must be a whole number from 1 to " + format(high));
     return static_cast<int32_t>(v);
   }
 
@@ -120,16 +139,15 @@ class ContentField {
     return value_.get<std::string>();
   }
 
+  // Three numbers, each within the float range.
   engine::Vector3 vector3() const {
-    if (!value_.is_array() || value_.size() != 3) fail("must be a list of three numbers [x, y, z]");
-    auto parts = elements();
-    return {static_cast<float>(parts[0].number()), static_cast<float>(parts[1].number()),
-            static_cast<float>(parts[2].number())};
+    constexpr double kFloat = std::numeric_limits<float>::max();
+    return vector3(-kFloat, kFloat);
   }
 
   engine::Vector3 vector3(double low, double high) const {
+    if (!value_.is_array() || value_.size() != 3) fail("must be a list of three numbers [x, y, z]");
     auto parts = elements();
-    if (parts.size() != 3) fail("must hold three numbers");
     return {static_cast<float>(parts[0].number(low, high)),
             static_cast<float>(parts[1].number(low, high)),
             static_cast<float>(parts[2].number(low, high))};
@@ -137,9 +155,11 @@ class ContentField {
 
  private:
   static std::string format(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
+    // Whole numbers as such; others with at most six significant digits.
+    if (std::abs(v) < 1e15 && v == std::floor(v)) return std::to_string(static_cast<int64_t>(v));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
   }
 
   const json& value_;
@@ -147,4 +167,4 @@ class ContentField {
   std::string path_;
 };
 
-}  // namespace gameflow
+}  // namespace content

@@ -1,0 +1,6 @@
+// content/settings.json under the fuzzer.
+#include "content_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzContent(data, size, "content/settings.json", content::parseSettings);
+}
