@@ -13,6 +13,7 @@
 #include "app/campaign.h"
 #include "app/game_setup.h"
 #include "app/headless.h"
+#include "app/monkey.h"
 #include "app/options.h"
 #include "app/record.h"
 #include "app/scripted_player.h"
@@ -132,7 +133,15 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", options.replay,
                  "Play a recorded run back on a fresh data directory and check it frame for frame")
       ->check(CLI::ExistingFile);
+  cli.add_flag("--monkey", options.monkey,
+               "Random play of the real scenes headless, checking the game's rules after every "
+               "frame; exits 1 on the first breach");
+  cli.add_option("--seed", options.seed, "With --monkey: the seed the inputs are chosen from");
+  cli.add_option("--steps", options.steps, "With --monkey: how many inputs to play")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(cli, argc, argv);
+
+  if (options.monkey) return app::runMonkey(options);
 
   if (options.listNotifications) return listNotifications(options);
   if (!options.replay.empty()) return app::runReplay(options);

@@ -40,6 +40,10 @@ struct Options {
   std::optional<bool> clockRuns;  // unset: only in the window
   std::filesystem::path record;
   std::filesystem::path replay;
+  // The random-play tester.
+  bool monkey = false;
+  uint64_t seed = 1;
+  int steps = 2000;
 };
 
 }  // namespace app

@@ -44,7 +44,9 @@ SceneObject* ObjectPoolManager::Instantiate(SceneObject& prefab, Vector3 positio
     return copy;
   }
   // Never recycled; a copy of an inactive template must still come out, and a
-  // lifetime asked for must still end it.
+  // lifetime asked for must still end it. It faces the way asked for, as a
+  // pooled copy does: a shot or chain link made without a pool component
+  // would otherwise fly the template's way, not the launcher's.
   copy->transform().setRotation(rotation);
   copy->setActive(true);
   if (lifeTime > 0) engine().destroy(copy, lifeTime);

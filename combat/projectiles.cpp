@@ -138,8 +138,10 @@ void MoverBullet::onEnable() {
 void MoverBullet::onFirstFrame() { lifeStart_ = gameTime(*this); }
 
 void MoverBullet::onFrame() {
-  if (waiting() || Lifetime <= 0) return;
-  if (gameTime(*this) + kEpsilon >= lifeStart_ + Lifetime)
+  // A life of 0 (the default) or less ends on the first frame: a bullet that
+  // never went would fly on for ever and, pooled, never come back.
+  if (waiting()) return;
+  if (gameTime(*this) + kEpsilon >= lifeStart_ + static_cast<double>(Lifetime))
     combat::disappear(object(), objectPool.get());
 }
 

@@ -5,10 +5,12 @@
 #include "engine/core/scenes.h"
 #include "engine/input/input.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/modal.h"
 #include "framework/audio_controller.h"
 #include "framework/saved_keys.h"
 #include "gameflow/level_selection.h"
 #include "gameflow/number_text.h"
+#include "services/watch_video_ad_handler.h"
 
 namespace keys = Orvik::SavedKeys;
 
@@ -29,20 +31,53 @@ void GameController::onCreate() {
 void GameController::onFirstFrame() {
   // Stored from 1, indexed from 0.
   levelController.StartLevel(engine().store().getInt(keys::kCurrentLevel) - 1);
-  if (levelDescriptionPanel)
+  if (levelDescriptionPanel) {
+    awaitingOrders = true;
     ShowLevelDescription();
-  else
+  } else {
     ShowGameplay();
+  }
 }
 
 void GameController::onFrame() {
-  if (engine::input(engine()).keyDown(engine::Key::Escape)) {
-    if (isGamePlay)
-      ShowPause();
-    else if (isPause)
-      ShowGameplay();
-  }
+  const engine::Input& in = engine::input(engine());
+  if (in.buttonDown(kFocusPauseButton)) FocusLost();
+  if (in.keyDown(engine::Key::Escape)) Back();
   levelController.DoUpdate();
+}
+
+bool GameController::OfferOpen() const {
+  const Orvik::WatchVideoAdHandler* offer = videoADHandler.get();
+  return offer && offer->IsOpen();
+}
+
+void GameController::Back() {
+  if (LevelOver()) return;
+  // A panel of its own (the revive offer) answers first; declining the
+  // offer ends the level.
+  if (engine::Modal* top = engine::topModal(engine()); top && top->back()) return;
+  if (OfferOpen()) {
+    videoADHandler->Decline();
+    return;
+  }
+  if (isGamePlay) {
+    ShowPause();
+  } else if (isPause) {
+    LeavePause();
+  }
+}
+
+void GameController::FocusLost() {
+  if (LevelOver() || !isGamePlay || OfferOpen()) return;
+  if (awaitingOrders) return;  // the orders hold the level already
+  ShowPause();
+}
+
+void GameController::LeavePause() {
+  if (awaitingOrders)
+    ShowLevelDescription();
+  else
+    ShowGameplay();
 }
 
 void GameController::SetActivePanel(bool isgamply, bool ispause, bool islevelcomplete,
@@ -83,6 +118,8 @@ void GameController::ShowLevelDescription() {
 
 void GameController::ShowPause() {
   SetActivePanel(false, true, false, false, false);
+  // One panel at a time: the pause takes the orders' place until resumed.
+  if (awaitingOrders) setActive(levelDescriptionPanel, false);
   SetPlayerActive(false);
   engine().time().setTimeScale(zeroTime);
 }
@@ -121,11 +158,12 @@ void GameController::OnClickPause() {
 
 void GameController::OnClickResume() {
   Click();
-  ShowGameplay();
+  LeavePause();
 }
 
 void GameController::OnClickOK() {
   Click();
+  awaitingOrders = false;
   if (levelController.Timer) levelController.Timer->Play();
   ShowGameplay();
 }

@@ -56,6 +56,16 @@ class GameController : public Orvik::SingletonScene<GameController> {
   // Once per destroyed enemy.
   void UpdateTask();
 
+  // The back key: the top panel closes (the revive offer is declined, the
+  // pause returns to where it came from), and in play the game pauses.
+  void Back();
+  // The window lost focus: the game pauses, and nothing else happens.
+  void FocusLost();
+
+  // The named input button the front end holds down while the game has lost
+  // its focus.
+  static constexpr const char* kFocusPauseButton = "Pause";
+
   // The cash paid for completing a level.
   static constexpr int kRewardPerLevel = 100;
 
@@ -72,9 +82,16 @@ class GameController : public Orvik::SingletonScene<GameController> {
   bool LevelOver() const;
   void SetPlayerActive(bool active);
   void Click();
+  // The revive offer is showing over the level.
+  bool OfferOpen() const;
+  // Back to the screen a pause was taken from.
+  void LeavePause();
 
   bool isGamePlay = false;
   bool isPause = false;
+  // The orders are still to be confirmed: a pause taken from them returns
+  // to them, since only their OK button starts the level.
+  bool awaitingOrders = false;
   const float zeroTime = 0;
   // Set once the scene is being left, so that a completion still pending on
   // an objective cannot pay during the loading frames.

@@ -48,6 +48,7 @@ void LevelController::StartLevel(int level) {
       [this] { WatchVideo(); }, static_cast<float>(objective->secsRequireToCompleteLevel), 0,
       false);
   Timer->Start(false);
+  timerRanOut = false;
 
   engine::SceneObject* ship = storeSelector.Active(objective->startPoint.get());
   player = ship ? ship->getComponent<ShipController>() : nullptr;
@@ -63,7 +64,8 @@ void LevelController::StartLevel(int level) {
 
 void LevelController::DoUpdate() {
   if (TimerText && Timer)
-    TimerText->text = Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
+    TimerText->text =
+        timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
   if (levelDiscriptionText2 && currentCourse)
     levelDiscriptionText2->text = "CHECKPOINTS " +
                                   gameflow::Padded(currentCourse->currentCheckPointIndex(), 2) +
@@ -95,6 +97,7 @@ void LevelController::SwitchObject() {
 }
 
 void LevelController::WatchVideo() {
+  timerRanOut = true;
   GameController* game = GameController::Instance();
   game->engine().time().setTimeScale(0);
   Orvik::WatchVideoAdHandler* panel = game->videoADHandler.get();
@@ -112,7 +115,12 @@ void LevelController::Revive() {
   if (Timer) Timer->Stop();
   // No second offer: when the extra time runs out the level fails.
   Timer = std::make_unique<Orvik::TimeCounter>(
-      [] { GameController::Instance()->ShowLevelFailed(); }, kReviveSeconds, 0, false);
+      [this] {
+        timerRanOut = true;
+        GameController::Instance()->ShowLevelFailed();
+      },
+      kReviveSeconds, 0, false);
+  timerRanOut = false;
   Timer->Start(true);
   GameController::Instance()->OnClickResume();
 }

@@ -73,4 +73,10 @@ class LevelController {
   void WatchVideo();
   // The revive video's reward was granted.
   void Revive();
+
+  bool timerRanOut = false;
+
+ public:
+  // The current timer has run out: it reads 00 : 00, never a negative count.
+  bool TimerRanOut() const { return timerRanOut; }
 };

@@ -5,6 +5,7 @@
 #include "engine/core/scenes.h"
 #include "engine/input/input.h"
 #include "engine/store/key_value_store.h"
+#include "engine/ui/modal.h"
 #include "framework/audio_controller.h"
 #include "framework/coroutines.h"
 #include "framework/saved_keys.h"
@@ -50,8 +51,14 @@ void MenuManager::onFirstFrame() {
 }
 
 void MenuManager::onFrame() {
-  if (engine::input(engine()).keyDown(engine::Key::Escape) && MenuPanel &&
-      MenuPanel->activeSelf()) {
+  if (!engine::input(engine()).keyDown(engine::Key::Escape)) return;
+  // A panel over the menu (the daily reward, a video offer) is closed by the
+  // back key, and nothing under it hears the key.
+  if (engine::Modal* top = engine::topModal(engine())) {
+    top->back();
+    return;
+  }
+  if (MenuPanel && MenuPanel->activeSelf()) {
     platform::AdMediation::instance().showInterstitial(services::placements::kMainMenu);
     ShowQuit();
   }

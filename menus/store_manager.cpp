@@ -89,6 +89,7 @@ void StoreManager::CheckBuyStatus() {
   const bool owned = engine().store().getInt(SavedKeys::PlayerLock(Index)) == 1;
   if (btnBuyText) btnBuyText->text = owned ? "NEXT" : "BUY";
   if (LockImage) LockImage->object().setActive(!owned);
+  setActive(unlockVideoButton, !owned);
   isBuy = !owned;
 }
 
@@ -147,11 +148,13 @@ void StoreManager::BackToMenu() { MenuManager::Instance()->ShowMenu(); }
 void StoreManager::WatchADGetFreeCoins() {
   Click();
   WatchVideoAdHandler* panel = videoADhandler.get();
-  if (!panel) return;
+  if (!panel || !HasShips() || !isBuy) return;
   engine::Ref<StoreManager> self = this;
-  // The ship unlocked is the one shown when the reward arrives.
+  // The ship unlocked is the one shown when the reward arrives; the offer
+  // covers the store, so that is the one offered. A ship owned by then is
+  // not counted twice.
   panel->CallWatchVideoAd("Unlock Ship", "Watch video ad to unlock Ship.", [self] {
-    if (self) self->UnlockElement();
+    if (self && self->isBuy) self->UnlockElement();
   });
 }
 

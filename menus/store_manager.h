@@ -73,12 +73,15 @@ class StoreManager : public SingletonScene<StoreManager> {
   // The ships, in ring order.
   std::vector<_StoreElementProperties> StoreElements;
   engine::Ref<platform::IconAdElement> iconAdHandler;
+  // The unlock-by-video button, shown only while the shown ship is locked.
+  engine::Ref<engine::SceneObject> unlockVideoButton;
 
   void Next();
   void Previous();
   // Buys the shown ship, or takes an owned one into play.
   void Buy();
   void BackToMenu();
+  // Offers the shown ship for a video; nothing on a ship already owned.
   void WatchADGetFreeCoins();
   void AddCashWatchVideo();
   void RewardForWatchVideo();

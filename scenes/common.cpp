@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/render/renderer_model.h"
+#include "engine/ui/modal.h"
 #include "framework/audio_controller.h"
 #include "services/watch_video_ad_handler.h"
 
@@ -40,19 +41,26 @@ engine::SceneObject* addCamera(engine::Engine& engine, engine::Vector3 position,
 }
 
 Orvik::WatchVideoAdHandler* addVideoPanel(UiKit& ui, engine::SceneObject* canvas) {
-  engine::SceneObject* panel = ui.panel(canvas, "VideoPanel", Place::centre({0, 0}, {640, 340}));
+  // Over the whole screen, so that nothing under the offer takes a tap; the
+  // texts and buttons sit on the box in its middle.
+  engine::SceneObject* panel = ui.fullPanel(canvas, "VideoPanel");
+  ui.panel(panel, "Box", Place::centre({0, 0}, {640, 340}));
   auto* handler = panel->addComponent<Orvik::WatchVideoAdHandler>();
+  modal(panel)->onBack().add([handler = engine::Ref<Orvik::WatchVideoAdHandler>(handler)] {
+    if (handler) handler->Decline();
+  });
   handler->TitleText =
       ui.label(panel, "Title", "", Place::at({0.5f, 1}, {0, -45}, {600, 60}), 40, palette::kAccent);
   handler->RewardforText = ui.label(panel, "Message", "", Place::centre({0, 20}, {600, 80}), 26);
-  handler->WatchVideo =
-      ui.button(panel, "WatchVideo", "WATCH VIDEO", Place::centre({-140, -100}, {250, 76}),
-                palette::kGood);
+  handler->WatchVideo = ui.button(panel, "WatchVideo", "WATCH VIDEO",
+                                  Place::centre({-140, -100}, {250, 76}), palette::kGood);
   handler->Cancel = ui.button(panel, "Cancel", "NO THANKS", Place::centre({140, -100}, {250, 76}),
                               palette::kButtonQuiet);
   panel->setActive(false);
   return handler;
 }
+
+engine::Modal* modal(engine::SceneObject* panel) { return panel->addComponent<engine::Modal>(); }
 
 void addWater(engine::Engine& engine) {
   auto* water = engine.createObject("Water")->addComponent<engine::MeshRenderer>();

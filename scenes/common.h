@@ -8,6 +8,9 @@
 namespace Orvik {
 class WatchVideoAdHandler;
 }
+namespace engine {
+class Modal;
+}
 
 namespace scenes {
 
@@ -22,6 +25,8 @@ engine::SceneObject* addCamera(engine::Engine& engine, engine::Vector3 position,
                                engine::Vector3 target);
 // The rewarded-video offer (title, message, watch and cancel), hidden.
 Orvik::WatchVideoAdHandler* addVideoPanel(UiKit& ui, engine::SceneObject* canvas);
+// Makes `panel` modal: while shown, only it takes the pointer.
+engine::Modal* modal(engine::SceneObject* panel);
 // A dark sea to the horizon.
 void addWater(engine::Engine& engine);
 

@@ -292,7 +292,7 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   auto* ads = controllers->addComponent<AdsListener>();
   auto* analytics = controllers->addComponent<AnalyticsListener>();
   auto* game = controllers->addComponent<GameController>();
-  controllers->addComponent<ThrottleInput>();
+  auto* throttleKeys = controllers->addComponent<ThrottleInput>();
   controllers->addComponent<FocusWhileFrozen>();
   LevelController& level = game->levelController;
   level.playerCam = cameraController;
@@ -328,6 +328,7 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   throttle->onValueChanged().add([game = engine::Ref<GameController>(game)](float value) {
     if (game) game->VerticalValue(value);
   });
+  throttleKeys->lever = throttle;
   game->shipControls = shipControls;
 
   // --- description, pause, complete, failed, loading
@@ -386,6 +387,9 @@ void buildGamePlayScene(engine::Engine& engine, const gameflow::GameContent& con
   ui.label(loadingPanel, "Text", "LOADING...", Place::centre({0, 0}, {600, 80}), 48,
            palette::kAccent);
   loadingPanel->setActive(false);
+
+  for (SceneObject* panel : {description, pausePanel, completePanel, failedPanel, loadingPanel})
+    modal(panel);
 
   game->GamePlayPanel = gameplayPanel;
   game->PausePanel = pausePanel;

@@ -4,6 +4,7 @@
 #include "camera_hud/small_ui.h"
 #include "combat/templates.h"
 #include "engine/render/renderer_model.h"
+#include "engine/ui/modal.h"
 #include "engine/ui/scrollbar.h"
 #include "framework/relays/event_relays.h"
 #include "gameflow/level_selection.h"
@@ -456,6 +457,7 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   engine::Button* freeCoins =
       ui.button(storePanel, "UnlockByVideo", "UNLOCK BY VIDEO",
                 Place::at({1, 0}, {-30, 40}, {280, 70}), palette::kButton, 22);
+  store->unlockVideoButton = &freeCoins->object();
   engine::Button* storeBack = ui.button(storePanel, "Back", "BACK",
                                         Place::at({0, 0}, {30, 40}, {200, 70}),
                                         palette::kButtonQuiet);
@@ -504,6 +506,12 @@ void buildMenuScene(engine::Engine& engine, const gameflow::GameContent& content
   rewardPanel->setActive(false);
   auto* daily = controllers->addComponent<DailyRewardNew>();
   daily->DailyRewardPanel = rewardPanel;
+  modal(quitPanel);
+  modal(loadingPanel);
+  // Back puts the reward aside unclaimed; it stays on offer at the next start.
+  modal(rewardPanel)->onBack().add([panel = engine::Ref<SceneObject>(rewardPanel)] {
+    if (panel) panel->setActive(false);
+  });
 
   video = addVideoPanel(ui, canvas);
   store->videoADhandler = video;

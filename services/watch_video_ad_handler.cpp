@@ -65,6 +65,14 @@ void WatchVideoAdHandler::Close() {
   object().setActive(false);
 }
 
+void WatchVideoAdHandler::Decline() {
+  if (!IsOpen()) return;
+  if (engine::Button* cancel = Cancel.get())
+    cancel->press();
+  else
+    Close();
+}
+
 void WatchVideoAdHandler::setMessage(const std::string& text) {
   if (engine::Text* label = RewardforText.get()) label->text = text;
 }

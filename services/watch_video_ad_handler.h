@@ -48,6 +48,11 @@ class WatchVideoAdHandler : public engine::Component {
   // The watch button's action.
   void WatchVideoAd();
 
+  bool IsOpen() const { return isActiveAndEnabled(); }
+  // What the cancel button does, for the back key: closes the panel, then
+  // runs the caller's cancel action. Nothing when the panel is closed.
+  void Decline();
+
  protected:
   void onEnable() override;
   void onDisable() override;

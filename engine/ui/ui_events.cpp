@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal.h"
 #include "engine/ui/pointer.h"
 
 namespace engine {
@@ -85,12 +86,31 @@ std::vector<UiDrawItem> UiEvents::drawList() const {
   return out;
 }
 
-SceneObject* UiEvents::hitTest(Vector2 screenPoint) const {
-  std::vector<UiDrawItem> items = drawList();
+namespace {
+
+// The top-most shown modal among `items`, or nullptr.
+Modal* topModalIn(const std::vector<UiDrawItem>& items) {
   for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (it->rect.contains(screenPoint) && isRaycastTarget(*it->object)) return it->object;
+    for (Modal* modal : it->object->getComponents<Modal>())
+      if (modal->isActiveAndEnabled() && !modal->isDestroyed()) return modal;
   return nullptr;
 }
+
+}  // namespace
+
+SceneObject* UiEvents::hitTest(Vector2 screenPoint) const {
+  std::vector<UiDrawItem> items = drawList();
+  const Modal* modal = topModalIn(items);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (modal && !insideModal(*modal, *it->object)) continue;
+    if (it->rect.contains(screenPoint) && isRaycastTarget(*it->object)) return it->object;
+  }
+  return nullptr;
+}
+
+Modal* UiEvents::topModal() const { return topModalIn(drawList()); }
+
+Button* UiEvents::lastPressed() const { return lastPressed_.get(); }
 
 void UiEvents::beforeFrame() {
   // Never made here: adding a system while the engine walks them is unsafe.
@@ -155,8 +175,11 @@ void UiEvents::release(Tracked& t, int id, Vector2 position) {
   if (button) button->setPressed(false);
   deliver(handler.get(), &PointerHandler::onPointerUp, position, id);
   Button* b = button.get();
-  if (b && b->interactable && b->isActiveAndEnabled() && buttonAbove(hitTest(position)) == b)
+  if (b && b->interactable && b->isActiveAndEnabled() && buttonAbove(hitTest(position)) == b) {
+    lastPressed_ = b;
+    ++pressCount_;
     b->press();
+  }
 }
 
 UiEvents& uiEvents(Engine& engine) {

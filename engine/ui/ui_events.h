@@ -19,6 +19,7 @@ namespace engine {
 
 class Button;
 class Canvas;
+class Modal;
 
 struct UiDrawItem {
   SceneObject* object = nullptr;
@@ -41,8 +42,15 @@ class UiEvents : public EngineSystem {
   // Every object active in a root canvas's hierarchy, back to front.
   std::vector<UiDrawItem> drawList() const;
   // The top-most object under a screen point that carries an enabled image
-  // with `raycastTarget` or an enabled button; nullptr when none.
+  // with `raycastTarget` or an enabled button; nullptr when none. While a
+  // modal is shown, only the top-most one and what lies inside it is hit.
   SceneObject* hitTest(Vector2 screenPoint) const;
+  // The top-most shown modal, or nullptr.
+  Modal* topModal() const;
+
+  // The button a pointer release pressed last, and how many it pressed.
+  Button* lastPressed() const;
+  int pressCount() const { return pressCount_; }
 
   // Pointers beside the engine's one (further fingers on a touch screen),
   // by an id above 0 of the feeder's choosing. They reach handlers and
@@ -75,6 +83,8 @@ class UiEvents : public EngineSystem {
   Tracked main_;
   std::map<int, Tracked> others_;
   std::vector<Pending> pending_;
+  Ref<Button> lastPressed_;
+  int pressCount_ = 0;
 };
 
 // The engine's UI events, made on first use. Make it before the first frame

@@ -34,6 +34,9 @@ namespace desktop {
 
 namespace {
 
+// How long a note such as a saved screenshot's stays on screen, real seconds.
+constexpr double kNoticeSeconds = 2.5;
+
 // Draws in the engine's drawing phase, after every other system's.
 class RenderHook : public engine::EngineSystem {
  public:
@@ -314,11 +317,15 @@ bool Frontend::pumpEvents() {
           hadInput_ = true;
           redrawNeeded_ = true;
         }
-        // As a phone's back button would: the game pauses, unless it already
-        // stands still.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !options_.screenshot &&
-            engine_.time().timeScale() > 0)
-          impl_->input.tapEscape();
+        // As a phone sent to the background: the game pauses.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !options_.screenshot) {
+          impl_->input.focusChanged(false);
+          hadInput_ = true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          impl_->input.focusChanged(true);
+          hadInput_ = true;
+        }
         break;
       case SDL_MOUSEBUTTONUP:
         // A press and release close together is a tap, which text links take.
@@ -378,11 +385,19 @@ void Frontend::advance(float dt) {
     char name[64];
     std::strftime(name, sizeof name, "broadside-%Y%m%d-%H%M%S.png", &local);
     const std::filesystem::path file = screenshotFolder() / name;
-    if (savePng(capture_, file))
+    const bool saved = savePng(capture_, file);
+    if (saved)
       engine::log::info("desktop: screenshot saved to " + file.string());
     else
       engine::log::error("desktop: cannot write the screenshot " + file.string());
+    // The log may go to a file: say it on screen too.
+    notice_ = saved ? "Screenshot saved: " + file.filename().string() : "The screenshot could not be saved";
+    noticeUntil_ = engine_.time().realTime() + kNoticeSeconds;
   }
+}
+
+std::string Frontend::notice() const {
+  return engine_.time().realTime() < noticeUntil_ ? notice_ : std::string();
 }
 
 void Frontend::present() {
@@ -476,6 +491,14 @@ void Frontend::render() {
     impl_->batch.shape(box, Shape::RoundedRect, {0, 0, 0, 0.55f}, size * 0.3f);
     impl_->batch.text(impl_->font, text, size, box, engine::TextAlignment::MiddleCentre,
                       {0.7f, 1, 0.7f, 1});
+  }
+  if (!notice().empty()) {
+    const float size = std::max(14.0f, 24.0f * static_cast<float>(h) / 720.0f);
+    const float width = std::min(px.x - 16, size * 22);
+    const engine::Rect box{{(px.x - width) / 2, px.y - size * 3.2f}, {width, size * 2}};
+    impl_->batch.shape(box, Shape::RoundedRect, {0.02f, 0.05f, 0.1f, 0.9f}, size * 0.4f);
+    impl_->batch.text(impl_->font, notice_, size, box, engine::TextAlignment::MiddleCentre,
+                      {0.99f, 0.84f, 0.3f, 1});
   }
   // A picture that cannot have changed is not drawn again (a static screen
   // then costs next to nothing).

@@ -105,6 +105,8 @@ class Frontend {
   // and measured on the first level to choose the graphics quality.
   void noteFrameTime(double milliseconds);
   double frameTime() const { return frameTimeMs_; }
+  // The short note over the picture (a saved screenshot), empty once gone.
+  std::string notice() const;
   // An input event arrived in the last `pumpEvents`.
   bool hadInput() const { return hadInput_; }
   // Something is held or moving: a key, the pointer, a stick.
@@ -135,6 +137,8 @@ class Frontend {
   platform::PlayerSettings settings_;
   int64_t settingsReadAt_ = -1000;
   double frameTimeMs_ = 0;
+  std::string notice_;
+  double noticeUntil_ = 0;  // engine real time
   std::vector<float> qualitySamples_;
   bool hadInput_ = false;
   std::vector<uint8_t> readBuffer_;

@@ -95,6 +95,10 @@ void InputMapper::tapEscape() {
   in.releaseKey(engine::Key::Escape);
 }
 
+void InputMapper::focusChanged(bool focused) {
+  engine::input(engine_).setButton("Pause", !focused);
+}
+
 InputMapper::Action InputMapper::handle(const SDL_Event& event, engine::Vector2 windowSize,
                                         engine::Vector2 pixelSize, engine::Vector2 origin) {
   engine::Input& in = engine::input(engine_);

@@ -39,6 +39,9 @@ class InputMapper {
   void update();
   // The game's back key, as a phone's back button gives it.
   void tapEscape();
+  // The window lost or regained the focus: the named button "Pause" is held
+  // while it is away. Never the back key, which would open the quit dialog.
+  void focusChanged(bool focused);
 
   // While set, pointer events are not passed on (a full-screen ad has them).
   void setPointerBlocked(bool blocked) { pointerBlocked_ = blocked; }

@@ -2,6 +2,8 @@
 //   ?autoplay=1          the headless walk's scripted player plays (steady
 //                        1/60 s frames; &speed=N engine frames per drawn one)
 //   &level= &ship= &consent= &ads=   as the desktop program's options
+//   ?monkey=1&seed=S&steps=N   the random-play tester, headless in the page
+//                        (its own data, never the player's), result in the log
 //   ?noaudio=1           without sound
 //   ?bench=N             N ships over the sea and a HUD, for frame times
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "app/monkey.h"
 #include "app/scripted_player.h"
 #include "combat/ship_controller.h"
 #include "engine/core/engine.h"
@@ -190,6 +193,15 @@ int main() {
   options.ship = intParameter(q, "ship", -1, -1, 1000);
   if (q.count("consent")) options.consent = q.at("consent") == "no" ? "no" : "yes";
   if (q.count("ads")) options.ads = q.at("ads");
+
+  if (q.count("monkey") && q.at("monkey") != "0") {
+    options.seed = static_cast<uint64_t>(intParameter(q, "seed", 1, 0, 2147483647));
+    options.steps = intParameter(q, "steps", 2000, 1, 10000000);
+    const int status = app::runMonkey(options);
+    js_message(status == 0 ? "The random-play tester found nothing wrong."
+                           : "The random-play tester found a fault: see the log.");
+    return status;
+  }
 
   web::Options front;
   front.noAudio = options.noAudio;

@@ -224,20 +224,20 @@ TEST(Window, KeysBecomeTheGamesKeysAxesAndButtons) {
   EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0.5f);
 }
 
-TEST(Window, LosingFocusPressesEscapeUnlessTheGameStandsStill) {
+TEST(Window, LosingFocusHoldsPauseAndNeverPressesEscape) {
   REQUIRE_DISPLAY();
   TestScene scene;
   auto frontend = openFrontend(scene);
   engine::Input& in = engine::input(scene.engine);
   desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_LOST);
   frameAndCapture(*frontend);
-  EXPECT_TRUE(in.keyDown(engine::Key::Escape));
-  frameAndCapture(*frontend);
+  EXPECT_TRUE(in.buttonDown("Pause"));
+  EXPECT_FALSE(in.keyDown(engine::Key::Escape));
   EXPECT_FALSE(in.keyHeld(engine::Key::Escape));
 
-  scene.engine.time().setTimeScale(0);
-  desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_LOST);
+  desktop_test::pushWindowEvent(*frontend, SDL_WINDOWEVENT_FOCUS_GAINED);
   frameAndCapture(*frontend);
+  EXPECT_FALSE(in.button("Pause"));
   EXPECT_FALSE(in.keyDown(engine::Key::Escape));
 }
 
@@ -378,6 +378,35 @@ TEST(Window, TranslucentMeshesShowOverTheSea) {
   const Rgb c = around(shot, at.x, at.y, 6);
   EXPECT_GT(c.g, c.r + 60);
   EXPECT_GT(c.g, c.b + 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, F12SavesAScreenshotAndSaysSoOnScreen) {
+  REQUIRE_DISPLAY();
+  TestScene scene;
+  desktop::Options options;
+  options.dataDir = tempDir() / "f12";
+  std::filesystem::remove_all(options.dataDir);
+  auto frontend = openFrontend(scene, options);
+  const desktop::Picture& before = frameAndCapture(*frontend);
+  const desktop::Picture plain = before;
+  desktop_test::pushKey(true, SDLK_F12);
+  desktop_test::pushKey(false, SDLK_F12);
+  for (int i = 0; i < 3; ++i) frameAndCapture(*frontend);
+  EXPECT_EQ(frontend->notice().rfind("Screenshot saved: broadside-", 0), 0u) << frontend->notice();
+  int pngs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(options.dataDir))
+    if (entry.path().extension() == ".png") ++pngs;
+  EXPECT_EQ(pngs, 1);
+  // The note sits at the top centre of the picture.
+  const desktop::Picture& shown = frameAndCapture(*frontend);
+  EXPECT_GT(desktop_test::changedPixels(plain, shown, 440, 20, 840, 110), 500);
+  // And goes after a few seconds.
+  for (int i = 0; i < 200; ++i) frameAndCapture(*frontend);
+  EXPECT_TRUE(frontend->notice().empty());
 }
 
 }  // namespace

@@ -392,6 +392,36 @@ TEST_F(GamePlay, DecliningTheReviveClosesTheOfferThenFails) {
   EXPECT_EQ(engine.time().timeScale(), 0);
 }
 
+TEST_F(GamePlay, TheBackKeyOverTheReviveOfferDeclinesItAndNeverPauses) {
+  playAndConfirm(2);
+  engine.advanceSeconds(3.1, kFrame);
+  ASSERT_TRUE(revivePanel->object().activeSelf());
+  EXPECT_EQ(timerText->text, "00 : 00");
+  pressBack();
+  EXPECT_FALSE(revivePanel->object().activeSelf());
+  EXPECT_FALSE(shown(pausePanel));
+  EXPECT_TRUE(shown(failedPanel));
+  pressBack();
+  EXPECT_FALSE(shown(pausePanel));
+  EXPECT_EQ(engine.time().timeScale(), 0);
+}
+
+TEST_F(GamePlay, FocusLossPausesPlayOnlyAndLeavesTheOrdersAlone) {
+  play(1);
+  engine::input(engine).setButton(GameController::kFocusPauseButton, true);
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(shown(descriptionPanel));
+  EXPECT_FALSE(shown(pausePanel));
+  engine::input(engine).setButton(GameController::kFocusPauseButton, false);
+  engine.advanceFrame(kFrame);
+  game->OnClickOK();
+  engine.advanceFrame(kFrame);
+  engine::input(engine).setButton(GameController::kFocusPauseButton, true);
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(shown(pausePanel));
+  EXPECT_EQ(engine.time().timeScale(), 0);
+}
+
 TEST_F(GamePlay, SwitchingViewsTwiceReturnsToTheCameraWithTheShipReleased) {
   playAndConfirm(1);
   auto* body = ship()->getComponent<engine::Rigidbody>();

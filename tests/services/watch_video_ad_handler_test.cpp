@@ -139,6 +139,18 @@ TEST_F(WatchVideo, CancelClosesFirstThenRunsTheCallersAction) {
   EXPECT_EQ(journal.size(), 1u);
 }
 
+TEST_F(WatchVideo, DeclineDoesWhatCancelDoesAndNothingOnceClosed) {
+  std::vector<std::string> journal;
+  handler->CallWatchVideoAd(
+      "Revive", "Watch video ad to Continue!", [&] { journal.push_back("success"); },
+      [&] { journal.push_back(panel->activeSelf() ? "cancel:open" : "cancel:closed"); });
+  handler->Decline();
+  EXPECT_FALSE(open());
+  EXPECT_EQ(journal, std::vector<std::string>{"cancel:closed"});
+  handler->Decline();
+  EXPECT_EQ(journal.size(), 1u);
+}
+
 TEST_F(WatchVideo, NoVideoShowsANoticeAndAsksForALoadAfterEachPress) {
   videoLasts(3, platform::VideoAvailability::Never);
   engine::LogCapture log;

@@ -27,3 +27,18 @@ test("the headless walk in WebAssembly wins level 1", { skip: !fs.existsSync(pro
     fs.rmSync(data, { recursive: true, force: true });
   }
 });
+
+test("the random-play tester in WebAssembly finds no broken rule", { skip: !fs.existsSync(program) && `no ${program}` }, () => {
+  for (const seed of [3, 11]) {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), "broadside-wasm-"));
+    try {
+      execFileSync(process.execPath, ["--no-experimental-fetch", program, data, "monkey", String(seed), "1500"], {
+        encoding: "utf8",
+        timeout: 300000,
+        stdio: ["ignore", "pipe", "pipe"],
+      });
+    } finally {
+      fs.rmSync(data, { recursive: true, force: true });
+    }
+  }
+});
