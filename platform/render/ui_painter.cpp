@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/modal.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/ui_focus.h"
@@ -202,8 +203,11 @@ bool tapTextLink(const engine::Engine& engine, const Font& font, Vector2 screen,
   const auto* events = engine.system<engine::UiEvents>();
   if (!events) return false;
   const auto items = events->drawList();
+  // Under an open dialog only the dialog's own labels take taps.
+  const engine::Modal* modal = events->topModal();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->rect.contains(point)) continue;
+    if (modal && !engine::insideModal(*modal, *it->object)) continue;
     for (engine::Text* text : it->object->getComponents<engine::Text>()) {
       if (!text->isActiveAndEnabled() || text->links().empty()) continue;
       const auto index =

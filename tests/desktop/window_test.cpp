@@ -14,6 +14,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer_model.h"
+#include "engine/ui/modal.h"
 #include "engine/input/input.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/font.h"
@@ -188,6 +189,19 @@ TEST(Window, TappingALinkInALabelReportsItsId) {
   EXPECT_TRUE(tapped.empty());
   tap(6);  // the "r" of "terms": spaces have no quad
   EXPECT_EQ(tapped, std::vector<std::string>{"terms"});
+
+  // A dialog over the label takes the taps: the link no longer answers.
+  engine::Transform* canvas = &scene.label->transform();
+  while (canvas->parent()) canvas = canvas->parent();
+  engine::SceneObject* dialog = scene.engine.createObject("Dialog", canvas);
+  auto* area = dialog->addComponent<engine::UiRect>();
+  area->anchorMin = {0, 0};
+  area->anchorMax = {1, 1};
+  dialog->addComponent<engine::Image>()->color = {0, 0, 0, 0.5f};
+  dialog->addComponent<engine::Modal>();
+  frameAndCapture(*frontend);
+  tap(6);
+  EXPECT_EQ(tapped.size(), 1u);
 }
 
 TEST(Window, KeysBecomeTheGamesKeysAxesAndButtons) {
