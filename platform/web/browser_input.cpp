@@ -209,12 +209,6 @@ void BrowserInput::deliverExtraFingers() {
   }
 }
 
-void BrowserInput::tapEscape() {
-  engine::Input& in = engine::input(engine_);
-  in.pressKey(engine::Key::Escape);
-  in.releaseKey(engine::Key::Escape);
-}
-
 void BrowserInput::key(const std::string& code, bool down) {
   engine::Input& in = engine::input(engine_);
   if (code == "KeyA" || code == "ArrowLeft") left_ = down;

@@ -43,8 +43,6 @@ class BrowserInput {
     std::vector<double> buttons;
   };
   void setPads(std::vector<Pad> pads) { pads_ = std::move(pads); }
-  // The game's back key, as a phone's back button gives it.
-  void tapEscape();
 
   // While set, the pointer goes to the ad on screen instead of the game.
   void setPointerBlocked(bool blocked) { blocked_ = blocked; }

@@ -103,9 +103,9 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* data) {
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* data) {
   auto* f = static_cast<Frontend*>(data);
-  // As a phone's back button would: the game pauses, unless it already
-  // stands still.
-  if (event->hidden && f->engine().time().timeScale() > 0) f->input().tapEscape();
+  // As focus loss in the desktop window: the "Pause" button is held while the
+  // tab is hidden, so play pauses and nothing takes it for Back.
+  engine::input(f->engine()).setButton("Pause", event->hidden != 0);
   return EM_FALSE;
 }
 
