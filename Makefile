@@ -26,6 +26,7 @@ TEST_ENV := ALSOFT_DRIVERS=null LSAN_OPTIONS=suppressions=$(CURDIR)/tests/deskto
 
 test: build
 	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
+	@bash scripts/web-test.sh $(BUILD)
 
 bench: deps
 	@if [ ! -f $(BUILD)/bench-release/CMakeCache.txt ]; then \
@@ -44,3 +45,21 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build: build/web/ holds the page (index.html, .js, .wasm, .data).
+WEB_OUT := $(BUILD)/web
+WEB_TREE := $(BUILD)/web-cmake
+WEB_PORT ?= 8080
+
+.PHONY: web web-serve web-bench
+
+web:
+	@bash scripts/web-build.sh $(BUILD)
+
+web-serve: web
+	@bash scripts/web-serve.sh $(WEB_OUT) $(WEB_PORT)
+
+# Browser figures (first frame, download size, frame times) in headless Chromium.
+web-bench: web
+	@mkdir -p $(BUILD)/bench
+	@node tests/web/bench.mjs $(WEB_OUT) --json $(BUILD)/bench/web.json

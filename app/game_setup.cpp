@@ -74,7 +74,7 @@ std::optional<std::string> setUpGame(engine::Engine& engine, const Options& opti
     return fmt::format("--ship {}: the store has {} ships, numbered 0 to {}", options.ship,
                        shipCount, shipCount - 1);
 
-  auto store = engine::openPersistentStore(setup.dataDir);
+  auto store = setup.store ? std::move(setup.store) : engine::openPersistentStore(setup.dataDir);
   if (auto* file = dynamic_cast<engine::SqliteStore*>(store.get())) {
     setup.progressFile = file->file();
     setup.progressReadOnly = file->readOnly();

@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/store/key_value_store.h"
 #include "framework/content/game_content.h"
 
 namespace app {
@@ -22,6 +23,9 @@ struct GameSetup {
   // The progress file in use; empty when progress lives in memory only.
   std::filesystem::path progressFile;
   bool progressReadOnly = false;
+  // When set, the saved progress lives here instead of in the data directory
+  // (the browser's local storage).
+  std::unique_ptr<engine::KeyValueStore> store;
 };
 
 // Parses "always", "never", "after-load" or "fill:<rate>"; nullopt otherwise.

@@ -12,7 +12,6 @@
 #include "engine/physics/rigidbody.h"
 #include "framework/coroutines.h"
 #include "framework/tools/random.h"
-#include "gameflow/game_controller.h"
 
 using engine::Vector3;
 
@@ -179,7 +178,7 @@ void DamageManagerPlayer::requestFailure(float seconds) {
       *this,
       [this] {
         failureDue_ = -1;
-        GameController::Instance()->ShowLevelFailed();
+        if (onLevelLost) onLevelLost();
       },
       seconds, false);
 }

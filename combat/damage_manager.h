@@ -4,6 +4,7 @@
 // reach them through the engine message "ApplyDamage" with an int amount.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "combat/object_pool.h"
@@ -85,6 +86,9 @@ class DamageManagerPlayer : public DamageManager {
   engine::Ref<engine::Image> healthBar;
   // The figure beside the bar; may be empty.
   engine::Ref<engine::Text> healthText;
+  // Ends the level once the ship is lost (kPlayerFailureDelay after its
+  // death); the scene wires it to the game controller.
+  std::function<void()> onLevelLost;
 
   void ApplyDamage(int damage) override;
   // Runs once: the ship is lost for this level.

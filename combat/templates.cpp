@@ -267,7 +267,7 @@ Color enemyGrey(EnemyType type) {
 void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
                     const EnemyContent& content);
 
-SceneObject* enemyProjectile(const CombatTemplates& t, const WeaponSpec& w) {
+SceneObject* enemyProjectile(const CombatTemplates& t, const WeaponStats& w) {
   if (w.projectile == "heavy") return t.enemyShell.get();
   if (w.projectile == "ray") return t.enemyRay.get();
   return t.enemyBullet.get();
@@ -620,7 +620,7 @@ void buildTemplates(engine::Engine& e, CombatTemplates& t, SceneObject& holder,
     alert->alarmLight = alarm;
     int n = 0;
     for (const TurretMount& m : kind.turrets) {
-      const WeaponSpec& w = content.weapons.find(m.weapon)->second;
+      const WeaponStats& w = content.weapons.find(m.weapon)->second;
       TurretSetup s;
       s.name = "Mount" + std::to_string(n++);
       s.position = m.position;
@@ -741,19 +741,19 @@ void addWeaponPacks(engine::Engine& e, const CombatTemplates& t, SceneObject& sh
     SceneObject* packObject = child(e, std::string(weaponPackName(name)), *holder);
     WeaponPack pack;
     int n = 0;
-    for (const PackLauncher& spec : packLaunchers(t, name, hull)) {
-      SceneObject* mount = child(e, "Launcher" + std::to_string(n++), *packObject, spec.position);
-      mesh(*mount, spec.look, spec.lookSize, {0.3f, 0.32f, 0.36f, 1});
+    for (const PackLauncher& fitting : packLaunchers(t, name, hull)) {
+      SceneObject* mount = child(e, "Launcher" + std::to_string(n++), *packObject, fitting.position);
+      mesh(*mount, fitting.look, fitting.lookSize, {0.3f, 0.32f, 0.36f, 1});
       auto* launcher = mount->addComponent<WeaponLauncher>();
       launcher->Owner = &ship;
-      launcher->Missile = spec.projectile;
-      launcher->FireRate = spec.fireRate;
-      launcher->Ammo = launcher->AmmoMax = spec.ammo;
-      launcher->ReloadTime = spec.reload;
-      launcher->Spread = spec.spread;
+      launcher->Missile = fitting.projectile;
+      launcher->FireRate = fitting.fireRate;
+      launcher->Ammo = launcher->AmmoMax = fitting.ammo;
+      launcher->ReloadTime = fitting.reload;
+      launcher->Spread = fitting.spread;
       launcher->Muzzle = t.muzzleFlash;
       launcher->MuzzleLifeTime = 0.25f;
-      launcher->SoundGun = {clip(spec.sound, 0.6f)};
+      launcher->SoundGun = {clip(fitting.sound, 0.6f)};
       launcher->ShowHUD = false;
       pack.WeaponLists.emplace_back(launcher);
     }
@@ -925,7 +925,7 @@ std::vector<SceneObject*> buildLevelEnemies(engine::Engine& e, const EnemyConten
     enemy->getComponent<DamageManagerEnemy>()->HP = scaledHp(kind, level.strength);
     enemy->addComponent<EnemyDeathRelay>()->onDead = onEnemyDead;
     if (!placement.weapon.empty()) {
-      const WeaponSpec& w = content.weapons.find(placement.weapon)->second;
+      const WeaponStats& w = content.weapons.find(placement.weapon)->second;
       for (AutomaticShooter* mount : enemy->getComponentsInChildren<AutomaticShooter>(true))
         if (auto* launcher = mount->object().getComponent<WeaponLauncher>()) {
           launcher->Missile = enemyProjectile(t, w);

@@ -41,7 +41,7 @@ using content::loadEnemies;
 using content::parseEnemies;
 using content::PropPlacement;
 using content::TurretMount;
-using content::WeaponSpec;
+using content::WeaponStats;
 
 // enemies.json of the content folder, read once.
 const EnemyContent& enemyContent();

@@ -9,7 +9,7 @@
 #include "framework/audio_controller.h"
 #include "framework/saved_keys.h"
 #include "gameflow/level_selection.h"
-#include "gameflow/number_text.h"
+#include "framework/tools/number_text.h"
 #include "services/watch_video_ad_handler.h"
 
 namespace keys = Orvik::SavedKeys;
@@ -135,7 +135,7 @@ void GameController::ShowlevelComplete() {
     const int reward =
         keys::ReadLevelNumber(store, keys::kCurrentLevel, LevelSelection::kLastLevel) *
         kRewardPerLevel;
-    if (levelCompleteRewardtext) levelCompleteRewardtext->text = gameflow::Padded(reward, 3);
+    if (levelCompleteRewardtext) levelCompleteRewardtext->text = Orvik::Padded(reward, 3);
     store.setInt(keys::kTotalCash, keys::SaturatingAdd(store.getInt(keys::kTotalCash), reward));
   }
   SetPlayerActive(false);

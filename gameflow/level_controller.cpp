@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "gameflow/game_controller.h"
-#include "gameflow/number_text.h"
+#include "framework/tools/number_text.h"
 #include "platform/ads/ad_mediation.h"
 #include "services/ad_placements.h"
 #include "services/watch_video_ad_handler.h"
@@ -68,13 +68,13 @@ void LevelController::DoUpdate() {
         timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
   if (levelDiscriptionText2 && currentCourse)
     levelDiscriptionText2->text = "CHECKPOINTS " +
-                                  gameflow::Padded(currentCourse->currentCheckPointIndex(), 2) +
-                                  " / " + gameflow::Padded(currentCourse->LastCheckPoint(), 2);
+                                  Orvik::Padded(currentCourse->currentCheckPointIndex(), 2) +
+                                  " / " + Orvik::Padded(currentCourse->LastCheckPoint(), 2);
   else if (levelDiscriptionText2)
     if (MultiTask* objective = currnetLevel.get())
       levelDiscriptionText2->text = "KILLED ENEMY " +
-                                    gameflow::Padded(objective->tasks.AttemptCounter, 2) + " / " +
-                                    gameflow::Padded(objective->tasks.requireNoOfAttempt, 2);
+                                    Orvik::Padded(objective->tasks.AttemptCounter, 2) + " / " +
+                                    Orvik::Padded(objective->tasks.requireNoOfAttempt, 2);
 }
 
 void LevelController::SwitchObject() {

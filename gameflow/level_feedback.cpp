@@ -6,7 +6,7 @@
 #include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "gameflow/game_controller.h"
-#include "gameflow/number_text.h"
+#include "framework/tools/number_text.h"
 
 std::string LevelFeedback::DefeatReason(const DamageManagerPlayer* player) {
   if (player && player->dead())
@@ -16,8 +16,8 @@ std::string LevelFeedback::DefeatReason(const DamageManagerPlayer* player) {
 
 std::string LevelFeedback::OrdersNote(int seconds) {
   seconds = std::max(seconds, 0);
-  return "Time limit " + gameflow::Padded(seconds / 60, 2) + " : " +
-         gameflow::Padded(seconds % 60, 2) + ". Your turrets aim and fire by themselves.";
+  return "Time limit " + Orvik::Padded(seconds / 60, 2) + " : " +
+         Orvik::Padded(seconds % 60, 2) + ". Your turrets aim and fire by themselves.";
 }
 
 DamageManagerPlayer* LevelFeedback::player() const {

@@ -11,7 +11,7 @@
 #include "framework/audio_controller.h"
 #include "framework/coroutines.h"
 #include "framework/saved_keys.h"
-#include "gameflow/number_text.h"
+#include "framework/tools/number_text.h"
 #include "menus/menu_manager.h"
 #include "services/watch_video_ad_handler.h"
 
@@ -57,7 +57,7 @@ void StoreManager::onEnable() {
 }
 
 void StoreManager::ShowWalletLabel() {
-  if (TotalCash) TotalCash->text = gameflow::FloatText(_TotalCash);
+  if (TotalCash) TotalCash->text = Orvik::FloatText(_TotalCash);
 }
 
 void StoreManager::HideStoreElement() {
@@ -76,7 +76,7 @@ void StoreManager::ShowStoreElement() {
   HideStoreElement();
   const _StoreElementProperties& ship = StoreElements[Index];
   if (_NameText) _NameText->text = ship._Name;
-  if (_PriceText) _PriceText->text = gameflow::FloatText(ship._Price);
+  if (_PriceText) _PriceText->text = Orvik::FloatText(ship._Price);
   setActive(ship._Element, true);
   BarArmorAnimation(ship.Armor / maxArmor);
   BarHPAnimation(ship.HP / maxHP);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "camera_hud/minimap.h"
+#include "combat/damage_manager.h"
 #include "combat/ship_controller.h"
 #include "combat/templates.h"
 #include "engine/camera/camera.h"
@@ -28,6 +29,10 @@ Orvik::StoreSelector buildPlayerShips(engine::Engine& engine,
     onBoard->addComponent<engine::Camera>();
     onBoard->setActive(false);
     if (ship) ship->FPSMain = onBoard;
+    if (auto* receiver = object->getComponent<DamageManagerPlayer>())
+      receiver->onLevelLost = [] {
+        if (GameController* game = GameController::Instance()) game->ShowLevelFailed();
+      };
     ships.emplace_back(object);
   }
   Orvik::StoreSelector selector;

@@ -20,6 +20,25 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# The browser build and its tests (make web, the browser stage of make test):
+# Emscripten, Debian's acorn for emcc, Chromium, node and npm, dpkg-dev for
+# apt-get source, tcl for SQLite's single-file source. Missing ones are installed as root; otherwise the browser
+# tests say what is missing and are skipped, the rest goes on.
+WEB_PACKAGES=(emscripten node-acorn chromium dpkg-dev tcl)
+command -v node >/dev/null 2>&1 || WEB_PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)
+if [ "${BROADSIDE_NO_WEB:-0}" != 1 ]; then
+  for p in "${WEB_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      if [ "$(id -u)" -eq 0 ]; then
+        missing+=("$p")
+      else
+        echo "The browser build needs the Debian package $p (sudo apt-get install -y $p)" >&2
+      fi
+    fi
+  done
+fi
+
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

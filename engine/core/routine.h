@@ -12,11 +12,12 @@
 // Starting a routine runs it at once up to its first wait. Every wait goes
 // through the engine's scheduler; engine/README.md says when each resumes.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/core/coroutine.h"
 
 namespace engine {
 

@@ -15,19 +15,13 @@ bool isKnownTag(std::string_view name) {
   return false;
 }
 
-struct Tag {
-  bool closing = false;
-  std::string_view name;
-  std::string_view value;
-  size_t length = 0;  // characters from '<' to '>' included
-};
+}  // namespace
 
-// Reads a tag starting at text[at] == '<'.
-std::optional<Tag> readTag(std::string_view text, size_t at) {
+std::optional<RichTextTag> readRichTextTag(std::string_view text, size_t at) {
   size_t close = text.find('>', at);
   if (close == std::string_view::npos) return std::nullopt;
   std::string_view body = text.substr(at + 1, close - at - 1);
-  Tag tag;
+  RichTextTag tag;
   tag.length = close - at + 1;
   if (!body.empty() && body.front() == '/') {
     tag.closing = true;
@@ -46,14 +40,12 @@ std::optional<Tag> readTag(std::string_view text, size_t at) {
   return tag;
 }
 
-}  // namespace
-
 RichText parseRichText(std::string_view text) {
   RichText out;
   std::optional<TextLink> open;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '<')
-      if (auto tag = readTag(text, i)) {
+      if (auto tag = readRichTextTag(text, i)) {
         if (tag->name == "link") {
           if (open) {
             open->end = out.shown.size();

@@ -35,6 +35,17 @@ struct TextLink {
   bool operator==(const TextLink&) const = default;
 };
 
+// One known rich-text tag as written: "<color=#ff0000>" or "</link>".
+struct RichTextTag {
+  bool closing = false;
+  std::string_view name;
+  std::string_view value;  // without its quotes
+  size_t length = 0;       // characters from '<' to '>' included
+};
+
+// Reads a known tag starting at text[at] == '<'; nothing for anything else.
+std::optional<RichTextTag> readRichTextTag(std::string_view text, size_t at);
+
 struct RichText {
   std::string shown;  // the text without its tags
   std::vector<TextLink> links;

@@ -151,7 +151,7 @@ EnemyContent parseEnemies(std::string_view text, const std::string& file) {
   EnemyContent content;
 
   for (auto& [name, field] : root.member("weapons").members()) {
-    WeaponSpec w;
+    WeaponStats w;
     w.projectile = field.member("projectile").text();
     if (w.projectile != "light" && w.projectile != "heavy" && w.projectile != "ray")
       field.member("projectile").fail("must be \"light\", \"heavy\" or \"ray\"");

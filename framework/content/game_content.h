@@ -79,7 +79,7 @@ struct MenuSettings {
 };
 
 // A turret gun of the enemies.
-struct WeaponSpec {
+struct WeaponStats {
   std::string projectile;  // "light", "heavy" or "ray" (hit-scan)
   float fireRate = 0.1f;
   int32_t ammo = 10;
@@ -128,7 +128,7 @@ struct LevelEnemies {
 };
 
 struct EnemyContent {
-  std::map<std::string, WeaponSpec, std::less<>> weapons;
+  std::map<std::string, WeaponStats, std::less<>> weapons;
   std::array<EnemyKind, kEnemyTypeCount> kinds;  // by EnemyType
   std::vector<LevelEnemies> levels;              // exactly kLevelCount
 };

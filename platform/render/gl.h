@@ -2,7 +2,11 @@
 // Small OpenGL helpers. Shaders are written once in the common subset of
 // GLSL 3.30 core and GLSL ES 3.00: `shaderHeader` is the only difference.
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 #include <string_view>
@@ -11,7 +15,11 @@ namespace desktop::gl {
 
 // "#version 330 core" here; "#version 300 es" on a GLES 3.0 context.
 inline constexpr const char* kShaderHeader =
+#ifdef __EMSCRIPTEN__
+    "#version 300 es\n"
+#else
     "#version 330 core\n"
+#endif
     "precision highp float;\n"
     "precision highp int;\n";
 

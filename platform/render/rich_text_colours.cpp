@@ -13,41 +13,6 @@ namespace {
 
 using engine::Color;
 
-constexpr std::array<std::string_view, 10> kTagNames = {"b",   "i",    "u",     "s",    "sub",
-                                                        "sup", "mark", "color", "size", "link"};
-
-struct Tag {
-  bool closing = false;
-  std::string_view name;
-  std::string_view value;
-  size_t length = 0;
-};
-
-// The same tags the engine strips from the shown text (engine/ui/text.cpp).
-std::optional<Tag> readTag(std::string_view text, size_t at) {
-  const size_t close = text.find('>', at);
-  if (close == std::string_view::npos) return std::nullopt;
-  std::string_view body = text.substr(at + 1, close - at - 1);
-  Tag tag;
-  tag.length = close - at + 1;
-  if (!body.empty() && body.front() == '/') {
-    tag.closing = true;
-    body.remove_prefix(1);
-  }
-  const size_t eq = body.find('=');
-  tag.name = body.substr(0, eq);
-  if (eq != std::string_view::npos) {
-    if (tag.closing) return std::nullopt;
-    tag.value = body.substr(eq + 1);
-    if (tag.value.size() >= 2 && (tag.value.front() == '"' || tag.value.front() == '\'') &&
-        tag.value.back() == tag.value.front())
-      tag.value = tag.value.substr(1, tag.value.size() - 2);
-  }
-  for (std::string_view known : kTagNames)
-    if (known == tag.name) return tag;
-  return std::nullopt;
-}
-
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -117,7 +82,7 @@ std::vector<ColourRun> colourRuns(std::string_view text) {
   };
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '<')
-      if (auto tag = readTag(text, i)) {
+      if (auto tag = engine::readRichTextTag(text, i)) {
         if (tag->name == "color") {
           if (!tag->closing)
             stack.push_back(parseColour(tag->value));

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/program.h"
+#include "support/program.h"
 #include "engine/store/sqlite_store.h"
 #include "support/temp_dir.h"
 

@@ -9,28 +9,15 @@
 #include <string>
 
 #include "engine/store/sqlite_store.h"
+#include "support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
+using app_test::ProgramRun;
 
-ProgramRun runProgram(const std::string& arguments) {
-  std::string command = std::string(BROADSIDE_BINARY_DIR) + "/app/broadside " + arguments + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ProgramRun runProgram(const std::string& arguments) { return app_test::runBroadside(arguments); }
 
 class HeadlessWalk : public ::testing::Test {
  protected:

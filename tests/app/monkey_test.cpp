@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/program.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,24 +20,9 @@ constexpr int kSeeds = 20;
 constexpr int kSteps = 2000;
 #endif
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
+using app_test::ProgramRun;
 
-ProgramRun broadside(const std::string& arguments) {
-  const std::string command =
-      std::string(BROADSIDE_BINARY_DIR) + "/app/broadside " + arguments + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ProgramRun broadside(const std::string& arguments) { return app_test::runBroadside(arguments); }
 
 std::string monkeyArguments(int seed) {
   return "--monkey --seed " + std::to_string(seed) + " --steps " + std::to_string(kSteps);

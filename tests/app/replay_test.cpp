@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/program.h"
+#include "support/program.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -189,6 +189,9 @@ struct PlayerScene : combat_test::Scene {
     player->HP = player->maxHealth = 100;
     player->healthBar = bar;
     player->HitSound = {engine::AudioClip::make("hit", 0.2f)};
+    player->onLevelLost = [game = engine::Ref<GameController>(game)] {
+      if (game) game->ShowLevelFailed();
+    };
     frames();
   }
   void hit(int damage) { ship->object().sendMessage("ApplyDamage", damage); }

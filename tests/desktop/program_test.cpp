@@ -1,6 +1,8 @@
 // The program in a window: its running log goes to the data directory unless
 // --verbose, and a screenshot run saves the one frame asked for.
 
+#include "support/program.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,26 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
+using app_test::ProgramRun;
 
 ProgramRun program(const std::string& arguments) {
   // Under the sanitizers the child's leak report would name only Mesa's
   // unloaded driver frames (the test program keeps them loaded; the child
   // cannot); its own leaks are covered by the in-process window tests.
-  const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(BROADSIDE_BINARY_DIR) +
-                              "/app/broadside " + arguments + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return app_test::runBroadside(arguments, "ASAN_OPTIONS=detect_leaks=0");
 }
 
 std::string read(const fs::path& file) {

@@ -16,8 +16,10 @@ struct ProgramRun {
   std::string output;
 };
 
-inline ProgramRun runBroadside(const std::string& arguments) {
-  std::string command = std::string(BROADSIDE_BINARY_DIR) + "/app/broadside " + arguments + " 2>&1";
+// `environment` goes in front of the command ("NAME=value ...").
+inline ProgramRun runBroadside(const std::string& arguments, const std::string& environment = "") {
+  std::string command = environment + (environment.empty() ? "" : " ") +
+                        std::string(BROADSIDE_BINARY_DIR) + "/app/broadside " + arguments + " 2>&1";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

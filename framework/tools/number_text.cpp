@@ -1,9 +1,9 @@
-#include "gameflow/number_text.h"
+#include "framework/tools/number_text.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace gameflow {
+namespace Orvik {
 
 std::string Padded(int64_t value, int digits) {
   // The magnitude of the lowest value does not fit its own type.
@@ -21,4 +21,4 @@ std::string FloatText(float value) {
   return std::string(buffer, end);
 }
 
-}  // namespace gameflow
+}  // namespace Orvik

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace gameflow {
+namespace Orvik {
 
 // At least `digits` digits, zero-padded, with a minus sign in front of them
 // for a negative value: the patterns "00" and "000".
@@ -14,4 +14,4 @@ std::string Padded(int64_t value, int digits);
 // their shortest exact form ("12.5").
 std::string FloatText(float value);
 
-}  // namespace gameflow
+}  // namespace Orvik
