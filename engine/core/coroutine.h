@@ -1,8 +1,7 @@
 #pragma once
 // The coroutine library under its C++20 names. libc++ 14 (the browser
-// build's) has only the Technical Specification's <experimental/coroutine>,
-// which clang accepts in C++20; its names are brought into std so routines
-// are written one way.
+// build's) has only the earlier <experimental/coroutine>, which clang accepts
+// in C++20; its names are brought into std so routines are written one way.
 
 #if __has_include(<coroutine>)
 #include <coroutine>

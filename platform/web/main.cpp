@@ -33,7 +33,8 @@
 #include "gameflow/game_controller.h"
 #include "platform/ads/ad_mediation.h"
 #include "platform/render/gl.h"
-#include "platform/web/bench_scene.h"
+#include "engine/app/standard_systems.h"
+#include "platform/render/bench_scene.h"
 #include "platform/web/browser_input.h"
 #include "platform/web/frontend.h"
 #include "platform/web/local_storage.h"
@@ -209,7 +210,8 @@ int main() {
   if (benchShips >= 0) {
     front.noAudio = true;
     front.measure = true;
-    web::buildBenchScene(game->engine, benchShips);
+    engine::installStandardSystems(game->engine);
+    desktop::buildBenchScene(game->engine, benchShips);
   } else {
     if (auto storage = web::openLocalStorage()) {
       game->setup.store = std::make_unique<engine::BrowserStore>(std::move(storage));

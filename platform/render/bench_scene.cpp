@@ -1,6 +1,5 @@
-#include "platform/web/bench_scene.h"
+#include "platform/render/bench_scene.h"
 
-#include "engine/app/standard_systems.h"
 #include "engine/camera/camera.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
@@ -9,7 +8,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 
-namespace web {
+namespace desktop {
 
 namespace {
 
@@ -27,7 +26,6 @@ class Turn : public engine::Component {
 }  // namespace
 
 void buildBenchScene(engine::Engine& e, int ships) {
-  engine::installStandardSystems(e);
   engine::SceneObject* cam = e.createObject("Main Camera");
   cam->setTag("MainCamera");
   cam->transform().setPosition({0, 28, -40});
@@ -76,4 +74,4 @@ void buildBenchScene(engine::Engine& e, int ships) {
   }
 }
 
-}  // namespace web
+}  // namespace desktop
