@@ -110,6 +110,97 @@ void skipGyroscopicIfStill(btRigidBody& r) {
   r.setFlags(flags);
 }
 
+// How far a sphere of radius `r` centred at `c` (world) stays from `shape` at
+// `pose`, by the distances Bullet's own pair algorithms report: a box is
+// rounded by its margin, spheres and capsules are exact; 0 or less touches.
+// False for shapes it does not know.
+bool sphereGap(const btCollisionShape& shape, const btTransform& pose, const btVector3& c,
+               btScalar r, btScalar& gap) {
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      btScalar reach = static_cast<const btSphereShape&>(shape).getRadius() + r;
+      gap = (c - pose.getOrigin()).length() - reach;
+      return true;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      const btVector3 half = box.getHalfExtentsWithoutMargin();
+      const btVector3 local = pose.invXform(c);
+      btVector3 closest = local;
+      closest.setMax(-half);
+      closest.setMin(half);
+      gap = (local - closest).length() - (r + box.getMargin());
+      return true;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      const int up = capsule.getUpAxis();
+      const btScalar h = capsule.getHalfHeight();
+      btVector3 local = pose.invXform(c);
+      btVector3 closest(0, 0, 0);
+      closest[up] = std::clamp(local[up], -h, h);
+      gap = (local - closest).length() - (capsule.getRadius() + r);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Whether the sphere touches the shape, touching counts; -1 for unknown shapes.
+int sphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& c,
+                  btScalar r) {
+  btScalar gap = 0;
+  if (!sphereGap(shape, pose, c, r, gap)) return -1;
+  return gap <= 0;
+}
+
+// Whether a sphere moving straight from `a` to `b` touches the shape on the
+// way. Its gap to a convex shape is a convex function along the path, so a
+// golden-section search closes in on the least gap; the gap changes no faster
+// than the path is long, which rules out most shapes after a look or two.
+int sweptSphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& a,
+                       const btVector3& b, btScalar r) {
+  btScalar g0 = 0, g1 = 0;
+  if (!sphereGap(shape, pose, a, r, g0)) return -1;
+  sphereGap(shape, pose, b, r, g1);
+  if (g0 <= 0 || g1 <= 0) return 1;
+  const btVector3 d = b - a;
+  const btScalar length = d.length();
+  if (std::min(g0, g1) > length * 0.5f) return 0;
+  auto gapAt = [&](btScalar t) {
+    btScalar g = 0;
+    sphereGap(shape, pose, a + d * t, r, g);
+    return g;
+  };
+  constexpr btScalar kGolden = 0.381966f;
+  constexpr btScalar kClose = 1e-4f;  // units along the path
+  btScalar lo = 0, hi = 1;
+  btScalar t1 = kGolden, t2 = 1 - kGolden;
+  btScalar f1 = gapAt(t1), f2 = gapAt(t2);
+  for (int i = 0; i < 64 && (hi - lo) * length > kClose; ++i) {
+    if (f1 <= 0 || f2 <= 0) return 1;
+    // The least gap lies in [lo, hi] and is at least what the best point
+    // found, less the path's length to the bracket's far end.
+    const btScalar best = std::min(f1, f2);
+    if (best > length * (hi - lo)) return 0;
+    if (f1 < f2) {
+      hi = t2;
+      t2 = t1;
+      f2 = f1;
+      t1 = lo + kGolden * (hi - lo);
+      f1 = gapAt(t1);
+    } else {
+      lo = t1;
+      t1 = t2;
+      f1 = f2;
+      t2 = hi - kGolden * (hi - lo);
+      f2 = gapAt(t2);
+    }
+  }
+  return f1 <= 0 || f2 <= 0;
+}
+
 }  // namespace
 
 int substepsFor(float step) {
@@ -796,7 +887,10 @@ void PhysicsCore::step(float dt) {
   int substeps = substepsFor(dt);
   const bool whole = substeps > 1 && !needsSubsteps(dt);
   movedKinematic_ = false;
-  for (auto& b : bodies_) b->touched = false;
+  for (auto& b : bodies_) {
+    b->touched = false;
+    b->stepStart = b->rigid->getWorldTransform();
+  }
   if (whole) {
     substeps = 1;
     offsetFall(dt, -1);
@@ -804,6 +898,7 @@ void PhysicsCore::step(float dt) {
   world_->stepFixed(
       dt, substeps, [this](int) { preSubstep(); }, [this](int i) { collectContacts(i); });
   if (whole) offsetFall(dt, 1);
+  sweepTriggers(substeps - 1);
   writeBack();
   buildEvents();
   // Callbacks may take colliders out of the world: they see a copy.
@@ -826,6 +921,9 @@ bool PhysicsCore::needsSubsteps(float dt) const {
     // Without colliders a body meets nothing: one step moves it as well.
     if (!b.inWorld || b.kinematic || b.info.empty) continue;
     const btRigidBody& r = *b.rigid;
+    // A lone trigger sphere (a shot) is swept along its way instead.
+    if (b.info.trigger && r.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+      continue;
     if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
     if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
     const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
@@ -837,6 +935,90 @@ bool PhysicsCore::needsSubsteps(float dt) const {
       if (travel[axis] > kSlowTravel * extent[axis]) return true;
   }
   return false;
+}
+
+// A trigger sphere of a body that crossed a good part of its own size in the
+// step is swept along its way from where the step began, so that a shot in a
+// whole step, or one faster than its substeps, meets what it passed through:
+// what it touched on the way joins the step's overlaps. The other side is
+// taken where the step left it, the shot's way shifted by that side's own
+// travel.
+void PhysicsCore::sweepTriggers(int substep) {
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    if (!b.inWorld || b.kinematic) continue;
+    const btTransform& end = b.rigid->getWorldTransform();
+    if (b.carried) {
+      if (b.carried->trigger) sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep);
+      continue;
+    }
+    if (!b.hasTriggers) continue;
+    for (ColliderRec* c : b.colliders)
+      if (c->trigger && c->object && c->inWorld)
+        sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep);
+  }
+}
+
+void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& object,
+                               const btTransform& from, const btTransform& to, int substep) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (!shape || shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return;
+  const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+  const btVector3 a = from.getOrigin(), b = to.getOrigin();
+  // A slow one is seen well enough where each step finds it.
+  const btScalar slow = kSlowTravel * 2 * r;
+  if ((b - a).length2() <= slow * slow) return;
+  ObjectInfo* self = infoOf(&object);
+  if (!self) return;
+
+  struct Candidates : btBroadphaseAabbCallback {
+    PhysicsCore* core;
+    ColliderRec* shot;
+    const btCollisionObject* object;
+    const ObjectInfo* self;
+    btVector3 a, b;
+    btScalar r;
+    int substep;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      ObjectInfo* info = infoOf(other);
+      if (other == object || !info || !core->shouldPair(*self, *info)) return true;
+      const btCollisionShape* shape = other->getCollisionShape();
+      if (!shape) return true;
+      btVector3 start = a;
+      if (const BodyRec* body = info->body)
+        start += body->rigid->getWorldTransform().getOrigin() - body->stepStart.getOrigin();
+      const btTransform& pose = other->getWorldTransform();
+      if (!shape->isCompound()) {
+        if (info->collider && info->collider != shot &&
+            sweptSphereTouches(*shape, pose, start, b, r) > 0)
+          core->accumFor(shot, info->collider, true, substep);
+        return true;
+      }
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        auto* rec = static_cast<ColliderRec*>(child->getUserPointer());
+        if (!rec || rec == shot || !childPairAllowed(shot->shape.get(), child)) continue;
+        if (sweptSphereTouches(*child, pose * compound->getChildTransform(i), start, b, r) > 0)
+          core->accumFor(shot, rec, true, substep);
+      }
+      return true;
+    }
+  } cb;
+  cb.core = this;
+  cb.shot = &shot;
+  cb.object = &object;
+  cb.self = self;
+  cb.a = a;
+  cb.b = b;
+  cb.r = r;
+  cb.substep = substep;
+  btVector3 lo = a, hi = a;
+  lo.setMin(b);
+  hi.setMax(b);
+  const btVector3 reach(r, r, r);
+  broadphase_->aabbTest(lo - reach, hi + reach, cb);
 }
 
 // Half a step's gravity taken off the velocity before a whole step and given
@@ -1054,44 +1236,6 @@ void PhysicsCore::dispatch(std::vector<Event>& events) {
 }
 
 // ---------------------------------------------------------------- queries
-
-namespace {
-
-// Whether a sphere of radius `r` centred at `c` (world) touches `shape` at
-// `pose`, by the distances Bullet's own pair algorithms report: a box is
-// rounded by its margin, spheres and capsules are exact; touching counts.
-// Unknown shapes answer -1.
-int sphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& c,
-                  btScalar r) {
-  switch (shape.getShapeType()) {
-    case SPHERE_SHAPE_PROXYTYPE: {
-      btScalar reach = static_cast<const btSphereShape&>(shape).getRadius() + r;
-      return (c - pose.getOrigin()).length() - reach <= 0;
-    }
-    case BOX_SHAPE_PROXYTYPE: {
-      const auto& box = static_cast<const btBoxShape&>(shape);
-      const btVector3 half = box.getHalfExtentsWithoutMargin();
-      const btVector3 local = pose.invXform(c);
-      btVector3 closest = local;
-      closest.setMax(-half);
-      closest.setMin(half);
-      return (local - closest).length() - (r + box.getMargin()) <= 0;
-    }
-    case CAPSULE_SHAPE_PROXYTYPE: {
-      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-      const int up = capsule.getUpAxis();
-      const btScalar h = capsule.getHalfHeight();
-      btVector3 local = pose.invXform(c);
-      btVector3 closest(0, 0, 0);
-      closest[up] = std::clamp(local[up], -h, h);
-      return (local - closest).length() - (capsule.getRadius() + r) <= 0;
-    }
-    default:
-      return -1;
-  }
-}
-
-}  // namespace
 
 std::vector<Collider*> PhysicsCore::overlapSphere(Vector3 center, float radius, uint32_t mask,
                                                   QueryTriggers triggers) {

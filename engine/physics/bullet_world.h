@@ -106,6 +106,7 @@ struct BodyRec {
   Vector3 syncedPosition;
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
+  btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
   bool touched = false;  // in contact (not a trigger's) during the last step
 };
 
@@ -266,6 +267,9 @@ class PhysicsCore {
   void refreshPairs(ColliderRec& c);
 
   bool needsSubsteps(float dt) const;
+  void sweepTriggers(int substep);
+  void sweepTrigger(ColliderRec& shot, const btCollisionObject& object, const btTransform& from,
+                    const btTransform& to, int substep);
   void offsetFall(float dt, btScalar sign);
   void preSubstep();
   void collectContacts(int substep);

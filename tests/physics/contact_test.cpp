@@ -205,6 +205,76 @@ INSTANTIATE_TEST_SUITE_P(All, MovingTrigger,
                                          ShotCase{"OnAChild", true, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A shot crossing ten times its size in a step meets a thin wall that no
+// step finds it overlapping: once, and not when it passes beside the wall, nor
+// when its layers or the pair are ruled out.
+struct FastShotCase {
+  const char* name;
+  bool onChild;      // the shot's sphere on a child object, following the body
+  bool wallOnABody;  // the wall one part of a floating body's compound
+  float beside;      // gap between the shot's path and the wall's edge; < 0 grazes it
+  enum { None, Layers, Pair } rule;
+  int meetings;
+};
+
+class FastShot : public testing::TestWithParam<FastShotCase> {};
+
+TEST_P(FastShot, MeetsAThinWallBetweenStepsOnce) {
+  const FastShotCase& c = GetParam();
+  engine::Engine e;
+  engine::SceneObject* wall = nullptr;
+  if (c.wallOnABody) {
+    engine::SceneObject* raft = e.createObject("Raft");
+    body(raft, false);
+    box(e, "Mast", {0, 4, 4.5f}, {0.2f, 0.2f, 0.2f}, &raft->transform());
+    wall = box(e, "Wall", {0, 0, 4.5f}, {2, 2, 0.1f}, &raft->transform());
+  } else {
+    wall = box(e, "Wall", {0, 0, 4.5f}, {2, 2, 0.1f});
+  }
+  wall->setLayer(9);
+  auto* wallLog = wall->addComponent<ContactLog>();
+  engine::SceneObject* shot = e.createObject("Shot");
+  shot->setLayer(8);
+  shot->transform().setPosition({1 + 0.3f + c.beside, 0, 0});
+  Rigidbody* rb = body(shot, false);
+  rb->setVelocity({0, 0, 150});  // 3 units a step: before the wall at 3, past it at 6
+  engine::SceneObject* holder = shot;
+  if (c.onChild) holder = e.createObject("Shot", &shot->transform());
+  auto* sphere = holder->addComponent<engine::SphereCollider>();
+  sphere->setRadius(0.3f);
+  sphere->setIsTrigger(true);
+  auto* shotLog = holder->addComponent<ContactLog>();
+  if (c.rule == FastShotCase::Layers) engine::Physics::ignoreLayerCollision(8, 9);
+  if (c.rule == FastShotCase::Pair)
+    engine::Physics::ignoreCollision(sphere, wall->getComponent<Collider>());
+  e.advanceFrames(10, kStep);
+
+  EXPECT_NEAR(shot->transform().position().z, 30, 1e-3f);
+  for (ContactLog* log : {wallLog, shotLog}) {
+    EXPECT_EQ(log->count("triggerBegin"), c.meetings);
+    EXPECT_EQ(log->count("triggerEnd"), c.meetings);
+    EXPECT_EQ(log->count("triggerContinue"), 0);
+    EXPECT_TRUE(log->collisions.empty());
+  }
+  if (c.meetings > 0) {
+    EXPECT_EQ(shotLog->moments.front(), "triggerBegin:Wall");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, FastShot,
+    testing::Values(FastShotCase{"Through", false, false, -0.5f, FastShotCase::None, 1},
+                    FastShotCase{"OnAChild", true, false, -0.5f, FastShotCase::None, 1},
+                    FastShotCase{"ThroughAPartOfABody", false, true, -0.5f, FastShotCase::None, 1},
+                    FastShotCase{"GrazingTheEdge", false, false, -0.02f, FastShotCase::None, 1},
+                    FastShotCase{"PassingBeside", false, false, 0.02f, FastShotCase::None, 0},
+                    FastShotCase{"PassingBesideAPart", false, true, 0.02f, FastShotCase::None, 0},
+                    FastShotCase{"LayersIgnored", false, false, -0.5f, FastShotCase::Layers, 0},
+                    FastShotCase{"LayersIgnoredForAPart", false, true, -0.5f,
+                                 FastShotCase::Layers, 0},
+                    FastShotCase{"PairIgnored", false, false, -0.5f, FastShotCase::Pair, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Trigger, BodysOnlyTriggerTurnedSolidCollidesAndBackAgain) {
   engine::Engine e;
   auto* wallLog = box(e, "Wall", {0, 0, 0})->addComponent<ContactLog>();
