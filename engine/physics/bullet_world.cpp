@@ -235,6 +235,172 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
       m_nonStaticRigidBodies[i]->setHitFraction(1);
   }
+
+  // Bounds are refreshed for what the step moves. Static colliders sleep and
+  // kinematic bodies (with their triggers) are refreshed when moved, in
+  // sync; a body without colliders meets nothing, so its bounds are left
+  // where it entered.
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!o->isActive()) continue;
+      const ObjectInfo* info = infoOf(o);
+      if (info && (info->empty || (info->body && info->body->kinematic))) continue;
+      updateSingleAabb(o);
+    }
+  }
+
+  // The predicted pose only stretches a body's bounds toward where it goes,
+  // so that contacts form before it gets there. A trigger has no contacts to
+  // prepare (a fast one is swept along its way after the step) and a body
+  // without colliders none at all: they are only damped.
+  void predictUnconstraintMotion(btScalar step) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject()) continue;
+      const ObjectInfo* info = infoOf(body);
+      damp(*body, info ? info->body : nullptr, step);
+      if (info && (info->empty || info->trigger)) {
+        body->setInterpolationWorldTransform(body->getWorldTransform());
+        continue;
+      }
+      body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+    }
+  }
+
+  // Bullet's damping, (1 - d)^t on each velocity, with the two powers kept
+  // per body while its damping and the substep stay the same.
+  static void damp(btRigidBody& body, BodyRec* rec, btScalar step) {
+    if (!rec) {
+      body.applyDamping(step);
+      return;
+    }
+    const btScalar linear = body.getLinearDamping(), angular = body.getAngularDamping();
+    if (rec->dampStep != step || rec->linearDamping != linear || rec->angularDamping != angular) {
+      rec->dampStep = step;
+      rec->linearDamping = linear;
+      rec->angularDamping = angular;
+      rec->linearKeep = btPow(btScalar(1) - linear, step);
+      rec->angularKeep = btPow(btScalar(1) - angular, step);
+    }
+    btVector3 v = body.getLinearVelocity();
+    v *= rec->linearKeep;
+    body.setLinearVelocity(v);
+    btVector3 w = body.getAngularVelocity();
+    w *= rec->angularKeep;
+    body.setAngularVelocity(w);
+  }
+
+  // A kinematic body that was not moved keeps still: its velocity is zero
+  // without deriving it from two equal poses.
+  void saveKinematicState(btScalar step) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (!body->isKinematicObject()) continue;
+      if (body->getInterpolationWorldTransform() == body->getWorldTransform() && step != 0) {
+        const btVector3 zero(0, 0, 0);
+        body->setLinearVelocity(zero);
+        body->setAngularVelocity(zero);
+        body->setInterpolationLinearVelocity(zero);
+        body->setInterpolationAngularVelocity(zero);
+        continue;
+      }
+      body->saveKinematicState(step);
+    }
+  }
+
+  // A body that does not spin only moves: its rotation and world inertia
+  // stay as they are, without Bullet's round trip through a quaternion. A
+  // spinning one, or one the solver may have turned, is integrated by Bullet.
+  void integrateTransforms(btScalar step) override {
+    if (m_constraints.size() > 0) {
+      btDiscreteDynamicsWorld::integrateTransforms(step);
+      return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      body->setHitFraction(1);
+      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+      const ObjectInfo* info = infoOf(body);
+      const bool solved = info && info->body && info->body->solveRound == round_;
+      if (solved || !body->getAngularVelocity().isZero()) {
+        btTransform next;
+        body->predictIntegratedTransform(step, next);
+        body->proceedToTransform(next);
+        continue;
+      }
+      btTransform next = body->getWorldTransform();
+      next.setOrigin(next.getOrigin() + body->getLinearVelocity() * step);
+      body->setInterpolationWorldTransform(next);
+      body->setInterpolationLinearVelocity(body->getLinearVelocity());
+      body->setInterpolationAngularVelocity(body->getAngularVelocity());
+      body->setWorldTransform(next);
+    }
+  }
+
+  // Bodies never sleep (each is made DISABLE_DEACTIVATION): nothing to track.
+  void updateActivationState(btScalar) override {}
+
+  // Bodies never sleep, so islands only split the solver's work: the
+  // solver gets the manifolds with contacts to answer and the bodies they
+  // touch, and every other body takes its forces as the solver would give
+  // them, without the union-find and sorting of islands on each substep.
+  void calculateSimulationIslands() override {
+    if (m_constraints.size() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
+  }
+
+  void solveConstraints(btContactSolverInfo& info) override {
+    if (m_constraints.size() > 0) {  // joints are not made here; kept for Bullet's way
+      btDiscreteDynamicsWorld::solveConstraints(info);
+      return;
+    }
+    ++round_;
+    manifolds_.clear();
+    contactBodies_.clear();
+    btDispatcher* dispatcher = m_dispatcher1;
+    for (int i = 0, n = dispatcher->getNumManifolds(); i < n; ++i) {
+      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0 || !dispatcher->needsResponse(m->getBody0(), m->getBody1()))
+        continue;
+      manifolds_.push_back(m);
+      for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+        if (o->isStaticOrKinematicObject()) continue;
+        BodyRec* rec = infoOf(o)->body;
+        if (rec->solveRound == round_) continue;
+        rec->solveRound = round_;
+        contactBodies_.push_back(const_cast<btCollisionObject*>(o));
+      }
+    }
+    if (!manifolds_.empty())
+      m_constraintSolver->solveGroup(contactBodies_.data(), static_cast<int>(contactBodies_.size()),
+                                     manifolds_.data(), static_cast<int>(manifolds_.size()),
+                                     nullptr, 0, info, m_debugDrawer, dispatcher);
+    const btScalar dt = info.m_timeStep;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
+      if (infoOf(body)->body->solveRound == round_) continue;
+      // As btSequentialImpulseConstraintSolver sets up and writes back a
+      // body without contacts, term for term.
+      const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
+      btVector3 torque = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
+      const int flags = body->getFlags();
+      if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
+        torque -= body->computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) *
+                  body->getInvInertiaTensorWorld() * dt;
+      if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
+        torque += body->computeGyroscopicImpulseImplicit_World(dt);
+      if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+        torque += body->computeGyroscopicImpulseImplicit_Body(dt);
+      body->setLinearVelocity(body->getLinearVelocity() + force);
+      body->setAngularVelocity(body->getAngularVelocity() + torque);
+    }
+  }
+
+ private:
+  uint64_t round_ = 0;
+  std::vector<btPersistentManifold*> manifolds_;
+  std::vector<btCollisionObject*> contactBodies_;
 };
 
 bool PhysicsCore::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
@@ -751,6 +917,8 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   b.syncedRotation = q;
   btTransform pose(toBt(q), toBt(p));
   b.rigid->setWorldTransform(pose);
+  // Bullet turns the world inertia only as it integrates a spin.
+  b.rigid->updateInertiaTensor();
   // A kinematic body keeps where it was, so that Bullet derives its velocity.
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
