@@ -1086,9 +1086,25 @@ bool PhysicsCore::needsSubsteps(float dt) const {
   if (movedKinematic_) return true;
   for (const auto& rec : bodies_) {
     const BodyRec& b = *rec;
-    // Without colliders a body meets nothing: one step moves it as well.
-    if (!b.inWorld || b.kinematic || b.info.empty) continue;
+    if (!b.inWorld || b.kinematic) continue;
     const btRigidBody& r = *b.rigid;
+    // Trigger spheres are swept; any other trigger that follows the body is
+    // measured by its own size.
+    if (b.hasTriggers) {
+      const btVector3 travel = r.getLinearVelocity().absolute() * dt;
+      for (const ColliderRec* c : b.colliders) {
+        if (!c->trigger || !c->inWorld || !c->object) continue;
+        if (c->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
+        const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle();
+        if (!proxy) continue;
+        const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
+        for (int axis = 0; axis < 3; ++axis)
+          if (travel[axis] > kSlowTravel * extent[axis]) return true;
+      }
+    }
+    // A body without solid parts of its own meets nothing: one step moves it
+    // as well (its followers are judged above).
+    if (b.info.empty) continue;
     // A lone trigger sphere (a shot) is swept along its way instead.
     if (b.info.trigger && r.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
       continue;

@@ -275,6 +275,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FastShotCase{"PairIgnored", false, false, -0.5f, FastShotCase::Pair, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only spheres are swept: a fast box trigger that follows its body keeps the
+// world in substeps, which find it in a wall that a whole step would skip
+// (from 3.6 to 4.5, with the wall between 4.0 and 4.1).
+TEST(Trigger, FastBoxTriggerOffItsBodyKeepsSubstepsAndMeetsAThinWall) {
+  engine::Engine e;
+  auto* wallLog = box(e, "Wall", {0, 0, 4.05f}, {2, 2, 0.1f})->addComponent<ContactLog>();
+  engine::SceneObject* shot = e.createObject("Shot");
+  body(shot, false)->setVelocity({0, 0, 45});
+  auto* cube = shot->addComponent<engine::BoxCollider>();
+  cube->setSize({0.4f, 0.4f, 0.4f});
+  cube->setCenter({0, 0.5f, 0});
+  cube->setIsTrigger(true);
+  e.advanceFrames(10, kStep);
+  EXPECT_EQ(wallLog->count("triggerBegin"), 1);
+  EXPECT_EQ(wallLog->count("triggerEnd"), 1);
+}
+
 TEST(Trigger, BodysOnlyTriggerTurnedSolidCollidesAndBackAgain) {
   engine::Engine e;
   auto* wallLog = box(e, "Wall", {0, 0, 0})->addComponent<ContactLog>();
