@@ -737,6 +737,7 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   for (ColliderRec* c : b.colliders) {
     if (!c->shape || shapeOutdated(*c)) rebuildShape(*c);
     c->local = colliderLocalPose(*c);
+    c->localStamp = chainStampBelow(*c->transform, b.transform);
     c->poseDirty = false;
     if (c == b.carried) {
       c->object.reset();
@@ -938,6 +939,11 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
       return;
     }
     if (b->carried == &c) return;  // it is the body's own shape, at the body's pose
+    // Nothing between the collider and its body was written: the body alone
+    // moved, and the collider keeps its place on it.
+    const uint64_t stamp = chainStampBelow(*c.transform, b->transform);
+    if (stamp == c.localStamp) return;
+    c.localStamp = stamp;
     btTransform local = colliderLocalPose(c);
     if (local == c.local) return;
     c.local = local;

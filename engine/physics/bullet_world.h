@@ -51,6 +51,17 @@ inline uint64_t chainStamp(const Transform& t) {
   return h;
 }
 
+// The same for the chain from `t` up to, not including, `stop`: what places
+// a collider within its body.
+inline uint64_t chainStampBelow(const Transform& t, const Transform* stop) {
+  uint64_t h = 1469598103934665603ull;
+  for (const Transform* p = &t; p && p != stop; p = p->parent()) {
+    h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+    h = (h ^ p->revision()) * 1099511628211ull;
+  }
+  return h;
+}
+
 // Whether Bullet's freed blocks are kept for reuse (bullet_memory.cpp); the
 // physics world's making refers to it so that the allocator is linked in.
 bool bulletMemoryRecycled();
@@ -81,6 +92,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> object;  // static collider, or a body's trigger
   ObjectInfo info;
   btTransform local = btTransform::getIdentity();  // in the owner's frame
+  uint64_t localStamp = 0;                         // chainStampBelow the owner, for `local`
   int childIndex = -1;                             // in the owner's compound
   bool inWorld = false;
   size_t slot = 0;  // in the core's watch list
