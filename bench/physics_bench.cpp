@@ -297,6 +297,99 @@ BENCHMARK(BM_FlyingTriggers)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A fighting level's world in small: six ships afloat turning their slow
+// ways, a kinematic gun on land that turns and one that keeps still, the land,
+// four shots at 80 units/s fired from the ships in turns, and six spent cases
+// without colliders falling off them. What such a world costs is Bullet's
+// fixed work per substep, not its bodies; the counter is the wall time of a
+// simulated second of 0.02 s steps.
+void BM_SmallWorld(benchmark::State& state) {
+  constexpr int kShot = 8;
+  engine::Engine e;
+  engine::PhysicsWorld& world = engine::physicsWorld(e);
+  world.ignoreLayerCollision(kShot, kShot);
+  engine::SceneObject* land = e.createObject("Land");
+  land->transform().setPosition({0, -1, 60});
+  land->addComponent<engine::BoxCollider>()->setSize({80, 4, 20});
+  std::vector<engine::Rigidbody*> ships, shots, cases;
+  std::vector<engine::SceneObject*> guns;
+  for (int k = 0; k < 6; ++k) {
+    engine::SceneObject* ship = e.createObject("Ship");
+    ship->transform().setPosition({-40.0f + 16 * static_cast<float>(k), 0, 0});
+    auto* hull = ship->addComponent<engine::BoxCollider>();
+    hull->setSize({3, 2, 10});
+    hull->setCenter({0, 0, 0});
+    auto* rb = ship->addComponent<engine::Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setMass(50);
+    rb->setDrag(1);
+    rb->setConstraints(engine::kFreezePositionY | engine::kFreezeRotationX |
+                       engine::kFreezeRotationZ);
+    ships.push_back(rb);
+  }
+  for (int k = 0; k < 2; ++k) {
+    engine::SceneObject* gun = e.createObject("Gun");
+    gun->transform().setPosition({-10.0f + 20 * static_cast<float>(k), 2, 55});
+    gun->addComponent<engine::BoxCollider>()->setSize({2, 2, 2});
+    gun->addComponent<engine::Rigidbody>()->setKinematic(true);
+    guns.push_back(gun);
+  }
+  for (int k = 0; k < 4; ++k) {
+    engine::SceneObject* shot = e.createObject("Shot");
+    shot->setLayer(kShot);
+    auto* rb = shot->addComponent<engine::Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setMass(0.05f);
+    auto* sphere = shot->addComponent<engine::SphereCollider>();
+    sphere->setRadius(0.3f);
+    sphere->setIsTrigger(true);
+    shots.push_back(rb);
+  }
+  for (int k = 0; k < 6; ++k) {
+    engine::SceneObject* shell = e.createObject("ShellCase");
+    auto* rb = shell->addComponent<engine::Rigidbody>();
+    rb->setMass(0.05f);
+    cases.push_back(rb);
+  }
+  int stepCount = 0;
+  auto drive = [&] {
+    ++stepCount;
+    for (size_t i = 0; i < ships.size(); ++i) {
+      float a = 0.7f * static_cast<float>(i) + 0.01f * static_cast<float>(stepCount);
+      ships[i]->setVelocity({6 * std::cos(a), 0, 6 * std::sin(a)});
+    }
+    guns[0]->transform().setRotation(
+        engine::Quaternion::euler(0, static_cast<float>(stepCount % 360), 0));
+    // Every few steps a ship fires a shot at the land and drops a case.
+    if (stepCount % 6 == 0) {
+      const size_t k = static_cast<size_t>(stepCount / 6);
+      engine::Transform& from = ships[k % ships.size()]->transform();
+      engine::Rigidbody* shot = shots[k % shots.size()];
+      shot->transform().setPosition(from.position() + Vector3{0, 1, 6});
+      shot->setVelocity({0, 0, 80});
+      engine::Rigidbody* shell = cases[k % cases.size()];
+      shell->transform().setPosition(from.position() + Vector3{1, 1.5f, 0});
+      shell->setVelocity({2, 3, 0});
+    }
+  };
+  for (int i = 0; i < 50; ++i) {
+    drive();
+    world.physicsStep(kStep);
+  }
+  double total = 0;
+  for (auto _ : state) {
+    drive();
+    auto start = Clock::now();
+    world.physicsStep(kStep);
+    const double took = seconds(start, Clock::now());
+    total += took;
+    state.SetIterationTime(took);
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["ms_per_sim_s"] = total / steps * 1e3 / kStep;
+}
+BENCHMARK(BM_SmallWorld)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_OverlapSphere(benchmark::State& state) {
   Field field(0);
   Lcg rng;

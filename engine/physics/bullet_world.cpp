@@ -1112,8 +1112,7 @@ bool PhysicsCore::needsSubsteps(float dt) const {
     // as well (its followers are judged above).
     if (b.info.empty) continue;
     // A lone trigger sphere (a shot) is swept along its way instead.
-    if (b.info.trigger && r.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
-      continue;
+    if (b.info.trigger && r.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
     if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
     if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
     const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
@@ -1310,6 +1309,7 @@ void PhysicsCore::writeBack() {
     placeFollowers(b);
     if (b.kinematic) continue;
     const btTransform& pose = b.rigid->getWorldTransform();
+    if (pose == b.stepStart) continue;  // still: its transform already says so
     Transform& t = *b.transform;
     t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
     b.syncedPosition = t.position();

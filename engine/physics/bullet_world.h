@@ -119,10 +119,10 @@ struct BodyRec {
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
-  bool touched = false;  // in contact (not a trigger's) during the last step
+  bool touched = false;     // in contact (not a trigger's) during the last step
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
-  btScalar linearKeep = 1, angularKeep = 1;                        // of the velocities per substep
+  btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
 };
 
 struct PairKey {

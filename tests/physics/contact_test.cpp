@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FastShotCase{"PassingBeside", false, false, 0.02f, FastShotCase::None, 0},
                     FastShotCase{"PassingBesideAPart", false, true, 0.02f, FastShotCase::None, 0},
                     FastShotCase{"LayersIgnored", false, false, -0.5f, FastShotCase::Layers, 0},
-                    FastShotCase{"LayersIgnoredForAPart", false, true, -0.5f,
-                                 FastShotCase::Layers, 0},
+                    FastShotCase{"LayersIgnoredForAPart", false, true, -0.5f, FastShotCase::Layers,
+                                 0},
                     FastShotCase{"PairIgnored", false, false, -0.5f, FastShotCase::Pair, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
