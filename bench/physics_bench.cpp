@@ -298,8 +298,8 @@ BENCHMARK(BM_FlyingTriggers)
     ->Unit(benchmark::kMicrosecond);
 
 // A fighting level's world in small: six ships afloat turning their slow
-// ways, a kinematic gun on land that turns and one that keeps still, the land,
-// four shots at 80 units/s fired from the ships in turns, and six spent cases
+// ways, two kinematic guns on land (they wait still, as in the levels), the land,
+// six shots at 80 units/s fired from the ships in turns, and six spent cases
 // without colliders falling off them. What such a world costs is Bullet's
 // fixed work per substep, not its bodies; the counter is the wall time of a
 // simulated second of 0.02 s steps.
@@ -309,13 +309,12 @@ void BM_SmallWorld(benchmark::State& state) {
   engine::PhysicsWorld& world = engine::physicsWorld(e);
   world.ignoreLayerCollision(kShot, kShot);
   engine::SceneObject* land = e.createObject("Land");
-  land->transform().setPosition({0, -1, 60});
-  land->addComponent<engine::BoxCollider>()->setSize({80, 4, 20});
+  land->transform().setPosition({0, -1, 45});
+  land->addComponent<engine::BoxCollider>()->setSize({240, 4, 20});
   std::vector<engine::Rigidbody*> ships, shots, cases;
-  std::vector<engine::SceneObject*> guns;
   for (int k = 0; k < 6; ++k) {
     engine::SceneObject* ship = e.createObject("Ship");
-    ship->transform().setPosition({-40.0f + 16 * static_cast<float>(k), 0, 0});
+    ship->transform().setPosition({-100.0f + 40 * static_cast<float>(k), 0, 0});
     auto* hull = ship->addComponent<engine::BoxCollider>();
     hull->setSize({3, 2, 10});
     hull->setCenter({0, 0, 0});
@@ -329,12 +328,11 @@ void BM_SmallWorld(benchmark::State& state) {
   }
   for (int k = 0; k < 2; ++k) {
     engine::SceneObject* gun = e.createObject("Gun");
-    gun->transform().setPosition({-10.0f + 20 * static_cast<float>(k), 2, 55});
+    gun->transform().setPosition({-10.0f + 20 * static_cast<float>(k), 2, 50});
     gun->addComponent<engine::BoxCollider>()->setSize({2, 2, 2});
     gun->addComponent<engine::Rigidbody>()->setKinematic(true);
-    guns.push_back(gun);
   }
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 6; ++k) {
     engine::SceneObject* shot = e.createObject("Shot");
     shot->setLayer(kShot);
     auto* rb = shot->addComponent<engine::Rigidbody>();
@@ -358,8 +356,6 @@ void BM_SmallWorld(benchmark::State& state) {
       float a = 0.7f * static_cast<float>(i) + 0.01f * static_cast<float>(stepCount);
       ships[i]->setVelocity({6 * std::cos(a), 0, 6 * std::sin(a)});
     }
-    guns[0]->transform().setRotation(
-        engine::Quaternion::euler(0, static_cast<float>(stepCount % 360), 0));
     // Every few steps a ship fires a shot at the land and drops a case.
     if (stepCount % 6 == 0) {
       const size_t k = static_cast<size_t>(stepCount / 6);

@@ -110,6 +110,25 @@ void skipGyroscopicIfStill(btRigidBody& r) {
   r.setFlags(flags);
 }
 
+// A shot swept along its way this step meets what it touches there, from
+// where the step began on: Bullet's own test of its pairs would only find
+// again what the sweep finds at the way's start. Its pair algorithms are let
+// go, so that no contact of an earlier step lingers in them.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+  for (const btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1}) {
+    const ObjectInfo* o = infoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!o || !o->body || !o->body->swept || o->collider != o->body->carried) continue;
+    if (pair.m_algorithm) {
+      pair.m_algorithm->~btCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+      pair.m_algorithm = nullptr;
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // How far a sphere of radius `r` centred at `c` (world) stays from `shape` at
 // `pose`, by the distances Bullet's own pair algorithms report: a box is
 // rounded by its margin, spheres and capsules are exact; 0 or less touches.
@@ -430,6 +449,7 @@ PhysicsCore::PhysicsCore()
   // Static colliders sleep; their bounds are refreshed only when they move.
   world_->setForceUpdateAllAabbs(false);
   world_->setGravity(toBt(gravity_));
+  dispatcher_->setNearCallback(nearCallback);
   gCompoundChildShapePairCallback = childPairAllowed;
   gCompoundCompoundChildShapePairCallback = childPairAllowed;
 }
@@ -1061,9 +1081,11 @@ void PhysicsCore::step(float dt) {
   int substeps = substepsFor(dt);
   const bool whole = substeps > 1 && !needsSubsteps(dt);
   movedKinematic_ = false;
-  for (auto& b : bodies_) {
-    b->touched = false;
-    b->stepStart = b->rigid->getWorldTransform();
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    b.touched = false;
+    b.stepStart = b.rigid->getWorldTransform();
+    b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
   }
   if (whole) {
     substeps = 1;
@@ -1138,25 +1160,38 @@ void PhysicsCore::sweepTriggers(int substep) {
     if (!b.inWorld || b.kinematic) continue;
     const btTransform& end = b.rigid->getWorldTransform();
     if (b.carried) {
-      if (b.carried->trigger) sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep);
+      if (b.carried->trigger)
+        sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep, b.swept);
       continue;
     }
     if (!b.hasTriggers) continue;
     for (ColliderRec* c : b.colliders)
       if (c->trigger && c->object && c->inWorld)
-        sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep);
+        sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep, false);
   }
 }
 
+// Whether the body is a shot (its only collider a trigger sphere on its own
+// object, centred) that its speed will carry more than a tenth of its
+// diameter this step: Bullet leaves its pairs to the sweep.
+bool PhysicsCore::sweepsWhole(const BodyRec& b, float dt) const {
+  if (!b.carried || !b.carried->trigger) return false;
+  const btCollisionShape* shape = b.rigid->getCollisionShape();
+  if (!shape || shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+  const btScalar slow = kSlowTravel * 2 * static_cast<const btSphereShape*>(shape)->getRadius();
+  return b.rigid->getLinearVelocity().length2() * dt * dt > slow * slow;
+}
+
 void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& object,
-                               const btTransform& from, const btTransform& to, int substep) {
+                               const btTransform& from, const btTransform& to, int substep,
+                               bool always) {
   const btCollisionShape* shape = object.getCollisionShape();
   if (!shape || shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return;
   const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
   const btVector3 a = from.getOrigin(), b = to.getOrigin();
-  // A slow one is seen well enough where each step finds it.
+  // A slow one is seen well enough where each substep finds it.
   const btScalar slow = kSlowTravel * 2 * r;
-  if ((b - a).length2() <= slow * slow) return;
+  if (!always && (b - a).length2() <= slow * slow) return;
   ObjectInfo* self = infoOf(&object);
   if (!self) return;
 

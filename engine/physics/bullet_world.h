@@ -120,6 +120,7 @@ struct BodyRec {
   btVector3 substepVelocity{0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
   bool touched = false;     // in contact (not a trigger's) during the last step
+  bool swept = false;       // a shot swept along its way this step instead of paired by Bullet
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
   btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
@@ -283,8 +284,9 @@ class PhysicsCore {
 
   bool needsSubsteps(float dt) const;
   void sweepTriggers(int substep);
+  bool sweepsWhole(const BodyRec& b, float dt) const;
   void sweepTrigger(ColliderRec& shot, const btCollisionObject& object, const btTransform& from,
-                    const btTransform& to, int substep);
+                    const btTransform& to, int substep, bool always);
   void offsetFall(float dt, btScalar sign);
   void preSubstep();
   void collectContacts(int substep);

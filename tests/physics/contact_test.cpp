@@ -275,6 +275,24 @@ INSTANTIATE_TEST_SUITE_P(
                     FastShotCase{"PairIgnored", false, false, -0.5f, FastShotCase::Pair, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Inside a long block a fast shot continues its overlap every step.
+TEST(Trigger, FastShotThroughALongBlockContinuesEveryStepInside) {
+  engine::Engine e;
+  auto* blockLog = box(e, "Block", {0, 0, 15}, {2, 2, 20})->addComponent<ContactLog>();
+  engine::SceneObject* shot = e.createObject("Shot");
+  body(shot, false)->setVelocity({0, 0, 150});
+  auto* sphere = shot->addComponent<engine::SphereCollider>();
+  sphere->setRadius(0.3f);
+  sphere->setIsTrigger(true);
+  e.advanceFrames(15, kStep);
+  // Met in the step that reaches 6, inside from there to 24, gone after 27.
+  EXPECT_EQ(blockLog->count("triggerBegin"), 1);
+  EXPECT_EQ(blockLog->count("triggerContinue"), 7);
+  EXPECT_EQ(blockLog->count("triggerEnd"), 1);
+  EXPECT_EQ(blockLog->moments.front(), "triggerBegin:Shot");
+  EXPECT_EQ(blockLog->moments.back(), "triggerEnd:Shot");
+}
+
 // Only spheres are swept: a fast box trigger that follows its body keeps the
 // world in substeps, which find it in a wall that a whole step would skip
 // (from 3.6 to 4.5, with the wall between 4.0 and 4.1).
