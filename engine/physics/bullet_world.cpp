@@ -1340,6 +1340,7 @@ PhysicsCore::Accum& PhysicsCore::accumFor(ColliderRec* a, ColliderRec* b, bool t
 void PhysicsCore::writeBack() {
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
+    b.swept = false;  // its sweep is done: simulateOnly pairs it as Bullet would
     if (!b.inWorld) continue;
     placeFollowers(b);
     if (b.kinematic) continue;
