@@ -52,18 +52,14 @@ const BroadsideDesktopModule* loadDesktopModule() {
       break;
     }
   if (!found) {
-    fmt::print(stderr,
-               "Broadside: the window's front end is missing (neither {} nor {} exists); "
-               "running the headless walk instead\n",
+    fmt::print(stderr, "Broadside: the window's front end is missing (neither {} nor {} exists)\n",
                places[0].string(), places[1].string());
     return nullptr;
   }
   // Never closed: the front end's threads and atexit handlers outlive run().
   void* handle = dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    fmt::print(stderr,
-               "Broadside: the window's front end {} cannot be loaded: {}; running the headless "
-               "walk instead\n",
+    fmt::print(stderr, "Broadside: the window's front end {} cannot be loaded: {}\n",
                found->string(), dlerror());
     return nullptr;
   }
@@ -72,12 +68,11 @@ const BroadsideDesktopModule* loadDesktopModule() {
   const BroadsideDesktopModule* module = entry ? entry() : nullptr;
   if (!module || module->version != BROADSIDE_DESKTOP_MODULE_VERSION) {
     const char* reason = entry ? nullptr : dlerror();
-    fmt::print(
-        stderr, "Broadside: the window's front end {} {}; running the headless walk instead\n",
-        found->string(),
-        reason ? fmt::format("has no entry point: {}", reason)
-               : fmt::format("is of another build (version {}, this program wants {})",
-                             module ? module->version : 0, BROADSIDE_DESKTOP_MODULE_VERSION));
+    fmt::print(stderr, "Broadside: the window's front end {} {}\n", found->string(),
+               reason
+                   ? fmt::format("has no entry point: {}", reason)
+                   : fmt::format("is of another build (version {}, this program wants {})",
+                                 module ? module->version : 0, BROADSIDE_DESKTOP_MODULE_VERSION));
     return nullptr;
   }
   return module;

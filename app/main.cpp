@@ -149,9 +149,13 @@ int main(int argc, char** argv) {
   if (options.campaign) return app::runCampaign(options);
 #ifdef BROADSIDE_HAS_DESKTOP
   // The window's libraries are loaded only where a window may open.
-  if (!options.headless && (options.screenshot || app::displayMayBeAvailable()))
-    if (const BroadsideDesktopModule* desktop = app::loadDesktopModule())
-      if (options.screenshot || desktop->displayAvailable()) return runWindow(*desktop, options);
+  if (!options.headless && (options.screenshot || app::displayMayBeAvailable())) {
+    const BroadsideDesktopModule* desktop = app::loadDesktopModule();
+    if (desktop && (options.screenshot || desktop->displayAvailable()))
+      return runWindow(*desktop, options);
+    if (!desktop && !options.screenshot)
+      fmt::print(stderr, "Broadside: running the headless walk instead\n");
+  }
 #endif
   if (options.screenshot) {
     fmt::print(stderr, "--screenshot needs a display, and none can be opened here\n");
