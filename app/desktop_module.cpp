@@ -1,3 +1,5 @@
+// Built only with the desktop front end (app/CMakeLists.txt).
+#ifdef BROADSIDE_HAS_DESKTOP
 #include "app/desktop_module.h"
 
 #include <dlfcn.h>
@@ -79,3 +81,5 @@ const BroadsideDesktopModule* loadDesktopModule() {
 }
 
 }  // namespace app
+
+#endif  // BROADSIDE_HAS_DESKTOP
