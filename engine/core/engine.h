@@ -218,8 +218,11 @@ std::vector<T*> Engine::findObjectsOfType() const {
   std::vector<T*> out;
   for (const auto& object : objects_) {
     if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
-    auto found = object->getComponents<T>();
-    out.insert(out.end(), found.begin(), found.end());
+    // Straight from the object's list: a vector per object searched would
+    // cost more than the search.
+    for (const auto& c : object->components())
+      if (!c->isDestroyed())
+        if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
   }
   return out;
 }
