@@ -1,10 +1,10 @@
 #include "engine/ui/modal.h"
 
-#include "engine/core/scene_object.h"
-#include "engine/ui/ui_events.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui_events.h"
 
 namespace engine {
 
