@@ -64,6 +64,9 @@ engine::Routine TimeCounter::Behaviour() {
 }
 
 std::string TimeCounter::Output(Format format) {
+  const Shown now{format, incr, seconds};
+  if (shown_ == now) return resultString;
+  shown_ = now;
   switch (format) {
     case Format::minsecs: {
       const int64_t n = static_cast<int64_t>(incr) + 1;
