@@ -119,11 +119,9 @@ void Engine::leaveTypeList(Component& c) {
   list.pop_back();
 }
 
-std::pair<size_t, size_t> Engine::sceneOrderOf(const Component& c) {
-  const auto& list = c.owner_->components_;
-  size_t at = 0;
-  while (at < list.size() && list[at].get() != &c) ++at;
-  return {c.owner_->engineIndex_, at};
+std::pair<size_t, uint64_t> Engine::sceneOrderOf(const Component& c) {
+  // Components join an object's list in the order the engine first sees them.
+  return {c.owner_->engineIndex_, c.order_};
 }
 
 void Engine::createAndEnable(Component& c) {

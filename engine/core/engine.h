@@ -191,7 +191,7 @@ class Engine {
   void leaveTypeList(Component& c);
   // Where a component stands in a whole-scene walk: its object's place in
   // the object list, then its place on the object.
-  static std::pair<size_t, size_t> sceneOrderOf(const Component& c);
+  static std::pair<size_t, uint64_t> sceneOrderOf(const Component& c);
   PhaseList phases_[kPhaseCount];
   // Objects by tag ("Untagged" ones are not kept), in creation order: tag
   // lookups run every frame and would otherwise walk every object.
@@ -223,7 +223,7 @@ class Engine {
 template <class T>
 T* Engine::findObjectOfType() const {
   T* first = nullptr;
-  std::pair<size_t, size_t> firstAt{};
+  std::pair<size_t, uint64_t> firstAt{};
   for (const auto& list : byType_) {
     if (skipTypeList<T>(list)) continue;
     for (Component* c : list) {
@@ -240,7 +240,7 @@ T* Engine::findObjectOfType() const {
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
-  std::vector<std::pair<std::pair<size_t, size_t>, T*>> keyed;
+  std::vector<std::pair<std::pair<size_t, uint64_t>, T*>> keyed;
   for (const auto& list : byType_) {
     if (skipTypeList<T>(list)) continue;
     for (Component* c : list) {
