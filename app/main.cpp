@@ -22,6 +22,7 @@
 #include "platform/notifications/local_notifications.h"
 
 #ifdef BROADSIDE_HAS_DESKTOP
+#include "app/desktop_module.h"
 #include "platform/desktop/desktop.h"
 #endif
 
@@ -54,7 +55,7 @@ int listNotifications(const app::Options& options) {
 }
 
 #ifdef BROADSIDE_HAS_DESKTOP
-int runWindow(const app::Options& options) {
+int runWindow(const BroadsideDesktopModule& desktop, const app::Options& options) {
   engine::Engine engine;
   app::GameSetup setup;
   if (auto error = app::setUpGame(engine, options, setup)) {
@@ -80,7 +81,7 @@ int runWindow(const app::Options& options) {
   window.screenshot = options.screenshot;
   window.screenshotAfterSeconds = options.screenshotAfter;
   window.dataDir = setup.dataDir;
-  const int status = desktop::run(engine, window);
+  const int status = desktop.run(engine, window);
   engine::log::setInfoFile(nullptr);
   if (logFile) std::fclose(logFile);
   return status;
@@ -147,8 +148,14 @@ int main(int argc, char** argv) {
   if (!options.replay.empty()) return app::runReplay(options);
   if (options.campaign) return app::runCampaign(options);
 #ifdef BROADSIDE_HAS_DESKTOP
-  if (!options.headless && (options.screenshot || desktop::displayAvailable()))
-    return runWindow(options);
+  // The window's libraries are loaded only where a window may open.
+  if (!options.headless && (options.screenshot || app::displayMayBeAvailable())) {
+    const BroadsideDesktopModule* desktop = app::loadDesktopModule();
+    if (desktop && (options.screenshot || desktop->displayAvailable()))
+      return runWindow(*desktop, options);
+    if (!desktop && !options.screenshot)
+      fmt::print(stderr, "Broadside: running the headless walk instead\n");
+  }
 #endif
   if (options.screenshot) {
     fmt::print(stderr, "--screenshot needs a display, and none can be opened here\n");

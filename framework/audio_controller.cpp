@@ -10,12 +10,13 @@
 namespace Orvik {
 
 void AudioController::SetVolumeMute(bool isMute) {
-  // Through the audio system's list of sources: a scan of the scene every
-  // frame cost more than the rest of the frame once the scene was large.
+  // Through the audio system's list of enabled sources: a scan of the scene
+  // every frame cost more than the rest of the frame once the scene was
+  // large. A source switched off keeps its setting until it is on again,
+  // and this runs every frame.
   engine::AudioSource* music = BackGroundMusic.get();
-  for (engine::AudioSource* source : engine::audio(engine()).allSources())
-    if (source != music && !source->isDestroyed() && source->object().activeInHierarchy())
-      source->mute = isMute;
+  for (engine::AudioSource* source : engine::audio(engine()).enabledSources())
+    if (source != music && !source->isDestroyed()) source->mute = isMute;
 }
 
 void AudioController::PlayBackGround(engine::AudioClipPtr clip) {

@@ -1,21 +1,16 @@
 #include "framework/time_counter.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+
+#include "framework/tools/number_text.h"
 
 namespace Orvik {
 
 namespace {
 
-// At least `digits` digits with leading zeros, the sign in front of them
-// ("-01"), unlike a plain zero-padded width that counts the sign.
-std::string padded(int64_t value, int digits) {
-  if (value < 0) return fmt::format("-{:0{}}", -value, digits);
-  return fmt::format("{:0{}}", value, digits);
-}
+std::string padded(int64_t value, int digits) { return Padded(value, digits); }
 
 std::string minutesAndSeconds(int64_t minutes, int64_t seconds) {
   return padded(minutes, 2) + " : " + padded(seconds, 2);
@@ -69,6 +64,9 @@ engine::Routine TimeCounter::Behaviour() {
 }
 
 std::string TimeCounter::Output(Format format) {
+  const Shown now{format, incr, seconds};
+  if (shown_ == now) return resultString;
+  shown_ = now;
   switch (format) {
     case Format::minsecs: {
       const int64_t n = static_cast<int64_t>(incr) + 1;

@@ -8,6 +8,7 @@
 //   text = timer.Output(TimeCounter::Format::milesecesInverse);
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/ref.h"
@@ -48,6 +49,15 @@ class TimeCounter : public CoroutineDelay {
 
  private:
   std::string resultString;
+  // What resultString shows: the timer is read every frame and changes once
+  // a second.
+  struct Shown {
+    Format format;
+    int32_t incr;
+    float seconds;
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> shown_;
   engine::RoutineHandle coroutine;
   bool isPlaying = true;
   int32_t incr = 0;

@@ -7,8 +7,8 @@
 #include "combat/ship_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "gameflow/game_controller.h"
 #include "framework/tools/number_text.h"
+#include "gameflow/game_controller.h"
 #include "platform/ads/ad_mediation.h"
 #include "services/ad_placements.h"
 #include "services/watch_video_ad_handler.h"
@@ -66,15 +66,20 @@ void LevelController::DoUpdate() {
   if (TimerText && Timer)
     TimerText->text =
         timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
-  if (levelDiscriptionText2 && currentCourse)
-    levelDiscriptionText2->text = "CHECKPOINTS " +
-                                  Orvik::Padded(currentCourse->currentCheckPointIndex(), 2) +
-                                  " / " + Orvik::Padded(currentCourse->LastCheckPoint(), 2);
-  else if (levelDiscriptionText2)
-    if (MultiTask* objective = currnetLevel.get())
-      levelDiscriptionText2->text = "KILLED ENEMY " +
-                                    Orvik::Padded(objective->tasks.AttemptCounter, 2) + " / " +
-                                    Orvik::Padded(objective->tasks.requireNoOfAttempt, 2);
+  if (!levelDiscriptionText2) return;
+  auto show = [this](int64_t kind, int64_t done, int64_t of) {
+    const std::array<int64_t, 3> figures{kind, done, of};
+    if (figures != objectiveFigures_) {
+      objectiveFigures_ = figures;
+      objectiveLine_ = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
+                       " / " + Orvik::Padded(of, 2);
+    }
+    levelDiscriptionText2->text = objectiveLine_;
+  };
+  if (currentCourse)
+    show(0, currentCourse->currentCheckPointIndex(), currentCourse->LastCheckPoint());
+  else if (MultiTask* objective = currnetLevel.get())
+    show(1, objective->tasks.AttemptCounter, objective->tasks.requireNoOfAttempt);
 }
 
 void LevelController::SwitchObject() {

@@ -4,7 +4,9 @@
 // between the ship camera and the on-board view, and offers one revive by
 // rewarded video when the time runs out.
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -75,6 +77,10 @@ class LevelController {
   void Revive();
 
   bool timerRanOut = false;
+  // The objective line as last composed, by its two figures: it is set
+  // every frame and changes at a kill or a checkpoint.
+  std::string objectiveLine_;
+  std::array<int64_t, 3> objectiveFigures_{-1, -1, -1};
 
  public:
   // The current timer has run out: it reads 00 : 00, never a negative count.

@@ -25,10 +25,14 @@ void AudioSource::onDestroy() {
 }
 
 void AudioSource::onEnable() {
+  if (auto* system = engine().system<AudioSystem>()) system->sourceEnabled(*this);
   if (playOnEnable && clip) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+  stop();
+  if (auto* system = engine().system<AudioSystem>()) system->sourceDisabled(*this);
+}
 
 bool AudioSource::canPlay(const char* what) const {
   if (isActiveAndEnabled() && !isDestroyed()) return true;

@@ -93,6 +93,7 @@ class AudioSource : public Component {
   // until its own creation step).
   static constexpr size_t kUnlisted = ~size_t{0};
   size_t registryIndex_ = kUnlisted;
+  size_t enabledIndex_ = kUnlisted;  // in its list of enabled sources
 };
 
 }  // namespace engine

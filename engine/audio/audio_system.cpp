@@ -66,11 +66,38 @@ void AudioSystem::draw() {
   device_->submit(playing_, listener_);
 }
 
+namespace {
+
+// Both lists drop a source by moving the last one into its place; an index
+// copied along with a source is stale, which the check against the list sees.
+void listIn(std::vector<AudioSource*>& list, size_t AudioSource::*index, AudioSource& source) {
+  const size_t at = source.*index;
+  if (at < list.size() && list[at] == &source) return;
+  source.*index = list.size();
+  list.push_back(&source);
+}
+
+void unlist(std::vector<AudioSource*>& list, size_t AudioSource::*index, AudioSource& source) {
+  const size_t at = source.*index;
+  if (at >= list.size() || list[at] != &source) return;
+  list[at] = list.back();
+  list[at]->*index = at;
+  list.pop_back();
+  source.*index = ~size_t{0};  // unlisted
+}
+
+}  // namespace
+
 void AudioSystem::sourceCreated(AudioSource& source) {
-  const size_t at = source.registryIndex_;
-  if (at < all_.size() && all_[at] == &source) return;
-  source.registryIndex_ = all_.size();
-  all_.push_back(&source);
+  listIn(all_, &AudioSource::registryIndex_, source);
+}
+
+void AudioSystem::sourceEnabled(AudioSource& source) {
+  listIn(enabled_, &AudioSource::enabledIndex_, source);
+}
+
+void AudioSystem::sourceDisabled(AudioSource& source) {
+  unlist(enabled_, &AudioSource::enabledIndex_, source);
 }
 
 void AudioSystem::sourceDestroyed(AudioSource& source) {
@@ -78,12 +105,8 @@ void AudioSystem::sourceDestroyed(AudioSource& source) {
     const AudioSource* s = r.get();
     return !s || s == &source;
   });
-  size_t at = source.registryIndex_;
-  if (at >= all_.size() || all_[at] != &source) return;
-  all_[at] = all_.back();
-  all_[at]->registryIndex_ = at;
-  all_.pop_back();
-  source.registryIndex_ = AudioSource::kUnlisted;
+  unlist(enabled_, &AudioSource::enabledIndex_, source);
+  unlist(all_, &AudioSource::registryIndex_, source);
 }
 
 void AudioSystem::listenerEnabled(AudioListener& listener) {

@@ -49,6 +49,9 @@ class AudioSystem : public EngineSystem {
   // particular order: kept as sources come and go, so that nobody needs to
   // search the scene for them.
   const std::vector<AudioSource*>& allSources() const { return all_; }
+  // Those of them enabled on active objects, in no particular order: a
+  // scene's pooled shots each carry a source, most of them put away.
+  const std::vector<AudioSource*>& enabledSources() const { return enabled_; }
 
  private:
   friend class AudioSource;
@@ -57,6 +60,8 @@ class AudioSystem : public EngineSystem {
   void recordPlay(const AudioSource& source, const AudioClip& clip, bool oneShot, float volume);
   void sourceCreated(AudioSource& source);
   void sourceDestroyed(AudioSource& source);
+  void sourceEnabled(AudioSource& source);
+  void sourceDisabled(AudioSource& source);
   void listenerEnabled(AudioListener& listener);
   void listenerDisabled(AudioListener& listener);
 
@@ -68,6 +73,7 @@ class AudioSystem : public EngineSystem {
   std::vector<AudioPlayEvent> events_;
   std::vector<AudioPlayEvent> spareEvents_;  // trimmed ones, their text buffers kept
   std::vector<AudioSource*> all_;
+  std::vector<AudioSource*> enabled_;
   std::vector<AudioListener*> listeners_;  // enabled on active objects
 };
 

@@ -56,9 +56,17 @@ void Camera::setPixelSize(int width, int height) {
   pixelHeight_ = std::max(height, 1);
 }
 
+float Camera::tanHalfFov() const {
+  if (tanFor_ != fieldOfView) {
+    tanFor_ = fieldOfView;
+    tanHalf_ = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+  }
+  return tanHalf_;
+}
+
 Vector3 Camera::worldToViewportPoint(Vector3 world) const {
   Vector3 p = transform().inverseTransformDirection(world - transform().position());
-  float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+  float tanHalf = tanHalfFov();
   float z = p.z;
   // On the camera plane the projection is undefined; keep it finite.
   float safeZ = std::fabs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z;
@@ -72,7 +80,7 @@ Vector3 Camera::worldToScreenPoint(Vector3 world) const {
 }
 
 Vector3 Camera::viewportToWorldPoint(Vector3 viewport) const {
-  float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+  float tanHalf = tanHalfFov();
   float z = viewport.z;
   Vector3 local{(viewport.x * 2 - 1) * tanHalf * aspect() * z, (viewport.y * 2 - 1) * tanHalf * z,
                 z};

@@ -74,6 +74,12 @@ class Camera : public Component {
   void onDisable() override;
 
  private:
+  // tan(fieldOfView / 2), kept for the field of view it was worked out for:
+  // every bar and minimap icon projects through it every frame.
+  float tanHalfFov() const;
+  mutable float tanFor_ = -1;
+  mutable float tanHalf_ = 0;
+
   std::optional<RenderTarget> target_;
   float aspect_ = 0;  // 0: follow the pixel size
   int pixelWidth_ = 1280;

@@ -112,6 +112,7 @@ class Component : public Tracked {
   bool destroyed_ = false;
   uint8_t hooks_ = 0b111;   // per-frame moments still assumed overridden (Engine::Phase)
   size_t engineIndex_ = 0;  // position in the engine's component list
+  size_t typeSlot_ = 0;     // position in the engine's list of its concrete class
   uint64_t order_ = 0;      // when the engine first saw it; lists are sorted by it
 };
 

@@ -41,6 +41,7 @@ Engine::~Engine() {
   }
   objects_.clear();
   components_.clear();
+  byType_.clear();
   systems_.clear();
   g_current = previous_;
 }
@@ -100,11 +101,27 @@ void Engine::componentAdded(Component& c) {
   c.engineIndex_ = components_.size();
   c.order_ = nextOrder_++;
   components_.push_back(&c);
+  if (c.typeIndex_ >= byType_.size()) byType_.resize(c.typeIndex_ + 1);
+  c.typeSlot_ = byType_[c.typeIndex_].size();
+  byType_[c.typeIndex_].push_back(&c);
   if (c.owner_->activeInHierarchy_ && c.enabled_) joinPhases(c);
   if (buildingScene())
     pendingCreation_.push_back(&c);
   else if (c.owner_->activeInHierarchy_)
     createAndEnable(c);
+}
+
+void Engine::leaveTypeList(Component& c) {
+  auto& list = byType_[c.typeIndex_];
+  Component* last = list.back();
+  list[c.typeSlot_] = last;
+  last->typeSlot_ = c.typeSlot_;
+  list.pop_back();
+}
+
+std::pair<size_t, uint64_t> Engine::sceneOrderOf(const Component& c) {
+  // Components join an object's list in the order the engine first sees them.
+  return {c.owner_->engineIndex_, c.order_};
 }
 
 void Engine::createAndEnable(Component& c) {
@@ -292,13 +309,14 @@ void Engine::freeObject(SceneObject& o) {
   untag(o);
   for (auto& c : o.components_) {
     leavePhases(*c);
+    leaveTypeList(*c);
     components_[c->engineIndex_] = nullptr;
   }
   o.transform_.children_.clear();
   o.transform_.parent_ = nullptr;
   size_t index = o.engineIndex_;
   objects_[index].reset();
-  needsCompaction_ = true;
+  ++holes_;
 }
 
 void Engine::destroyComponentNow(Component& c) {
@@ -312,16 +330,19 @@ void Engine::destroyComponentNow(Component& c) {
   c.destroyed_ = true;
   leavePhases(c);
   forEachSystem([&](EngineSystem& system) { system.componentDestroyed(c); });
+  leaveTypeList(c);
   components_[c.engineIndex_] = nullptr;
   auto& list = c.owner_->components_;
   list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }));
-  needsCompaction_ = true;
+  ++holes_;
 }
 
-void Engine::compact() {
+void Engine::compact(bool whenever) {
   sweepPhases();
-  if (!needsCompaction_) return;
-  needsCompaction_ = false;
+  // Every walk skips the holes, so closing them can wait until they are a
+  // good part of the lists: a shot freed every frame then costs nothing.
+  if (holes_ == 0 || (!whenever && holes_ * 8 < objects_.size() + components_.size())) return;
+  holes_ = 0;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
@@ -614,7 +635,7 @@ void Engine::unloadSceneObjects() {
       Tracked* alive = Tracked::lookup(o->slot(), o->serial());
       if (alive) destroyNow(*o);
     }
-    compact();
+    compact(true);
   }
   destroyQueue_.clear();
   delayedDestroys_.erase(

@@ -5,6 +5,7 @@
 // reaches it from static accessors. The order of one frame is written in
 // `advanceFrame` and in engine/README.md.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,7 +142,7 @@ class Engine {
   SceneObject* cloneHierarchy(const SceneObject& source, Transform* parent,
                               std::vector<std::pair<uint64_t, Tracked*>>& map,
                               std::vector<SceneObject*>& created);
-  void compact();
+  void compact(bool whenever = false);
 
   // Components that may run a per-frame moment: those that override it and
   // are enabled on an active object (a superset: each call still checks).
@@ -177,6 +178,20 @@ class Engine {
   mutable std::vector<std::pair<const std::type_info*, void*>> systemCache_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
+  // The live components of each concrete class, by type index, in no order:
+  // a search by type reads the classes that are a T instead of every object.
+  std::vector<std::vector<Component*>> byType_;
+  // A list holds one class, so one verdict answers for all of it (except
+  // the list of components of unknown class).
+  template <class T>
+  static bool skipTypeList(const std::vector<Component*>& list) {
+    return list.empty() ||
+           (list.front()->typeIndex() != 0 && !detail::componentAs<T>(list.front()));
+  }
+  void leaveTypeList(Component& c);
+  // Where a component stands in a whole-scene walk: its object's place in
+  // the object list, then its place on the object.
+  static std::pair<size_t, uint64_t> sceneOrderOf(const Component& c);
   PhaseList phases_[kPhaseCount];
   // Objects by tag ("Untagged" ones are not kept), in creation order: tag
   // lookups run every frame and would otherwise walk every object.
@@ -198,29 +213,47 @@ class Engine {
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool physicsRanThisFrame_ = false;
-  bool needsCompaction_ = false;
+  size_t holes_ = 0;  // freed entries not yet closed up in the object and component lists
   Engine* previous_ = nullptr;
 };
 
-// Both skip the holes that freed objects leave until the frame's end: a
-// moment run while objects are being destroyed may search.
+// Both read the per-class lists and skip what is being destroyed: a moment
+// run while objects are being destroyed may search. The order is the scene's
+// (objects as listed, then components as on the object).
 template <class T>
 T* Engine::findObjectOfType() const {
-  for (const auto& object : objects_) {
-    if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
-    if (T* found = object->getComponent<T>()) return found;
+  T* first = nullptr;
+  std::pair<size_t, uint64_t> firstAt{};
+  for (const auto& list : byType_) {
+    if (skipTypeList<T>(list)) continue;
+    for (Component* c : list) {
+      const SceneObject& object = c->object();
+      if (!object.activeInHierarchy() || object.isDestroyed() || c->isDestroyed()) continue;
+      T* t = detail::componentAs<T>(c);
+      if (!t) continue;
+      const auto at = sceneOrderOf(*c);
+      if (!first || at < firstAt) first = t, firstAt = at;
+    }
   }
-  return nullptr;
+  return first;
 }
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
-  std::vector<T*> out;
-  for (const auto& object : objects_) {
-    if (!object || !object->activeInHierarchy() || object->isDestroyed()) continue;
-    auto found = object->getComponents<T>();
-    out.insert(out.end(), found.begin(), found.end());
+  std::vector<std::pair<std::pair<size_t, uint64_t>, T*>> keyed;
+  for (const auto& list : byType_) {
+    if (skipTypeList<T>(list)) continue;
+    for (Component* c : list) {
+      const SceneObject& object = c->object();
+      if (!object.activeInHierarchy() || object.isDestroyed() || c->isDestroyed()) continue;
+      if (T* t = detail::componentAs<T>(c)) keyed.push_back({sceneOrderOf(*c), t});
+    }
   }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T*> out;
+  out.reserve(keyed.size());
+  for (const auto& k : keyed) out.push_back(k.second);
   return out;
 }
 

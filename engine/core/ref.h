@@ -19,7 +19,8 @@ class Tracked {
   uint64_t serial() const { return serial_; }
   uint32_t slot() const { return slot_; }
 
-  // Resolves a slot and serial to a live object, or nullptr.
+  // Resolves a slot and serial to a live object, or nullptr. Inline: every
+  // reference read in a frame comes through here.
   static Tracked* lookup(uint32_t slot, uint64_t serial);
 
  protected:
@@ -32,6 +33,23 @@ class Tracked {
   uint32_t slot_;
   uint64_t serial_;
 };
+
+namespace detail {
+struct TrackedSlot {
+  Tracked* object = nullptr;
+  uint64_t serial = 0;
+};
+// Constant-initialized, so it outlives every object made while the program
+// runs; slot 0 is never handed out, so a default reference never resolves.
+inline std::vector<TrackedSlot> trackedSlots;
+}  // namespace detail
+
+inline Tracked* Tracked::lookup(uint32_t slot, uint64_t serial) {
+  const auto& table = detail::trackedSlots;
+  if (slot >= table.size()) return nullptr;
+  const detail::TrackedSlot& s = table[slot];
+  return s.serial == serial ? s.object : nullptr;
+}
 
 class RefBase;
 
@@ -57,8 +75,7 @@ class RefCopyRecorder {
 class RefBase {
  public:
   RefBase() = default;
-  explicit RefBase(const Tracked* t)
-      : slot_(t ? t->slot() : 0), serial_(t ? t->serial() : 0) {}
+  explicit RefBase(const Tracked* t) : slot_(t ? t->slot() : 0), serial_(t ? t->serial() : 0) {}
   RefBase(const RefBase& o) : slot_(o.slot_), serial_(o.serial_) {
     if (serial_ != 0)
       if (auto* rec = RefCopyRecorder::active()) rec->record(this);
@@ -88,8 +105,8 @@ class Ref : public RefBase {
   Ref(std::nullptr_t) {}
   Ref(T* p) : RefBase(toTracked(p)) {}
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  Ref(const Ref<U>& o) : Ref(o.get()) {}
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& o)
+      : Ref(o.get()) {}
 
   T* get() const {
     Tracked* t = tracked();

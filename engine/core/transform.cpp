@@ -15,18 +15,41 @@ Transform* transformOfTracked(Tracked* t) {
 void Transform::setLocalPosition(Vector3 p) {
   localPosition_ = p;
   ++revision_;
+  poseChanged();
 }
 void Transform::setLocalRotation(Quaternion q) {
   localRotation_ = q.normalized();
   ++revision_;
+  poseChanged();
 }
 void Transform::setLocalScale(Vector3 s) {
   localScale_ = s;
   ++revision_;
+  poseChanged();
+}
+
+void Transform::poseChanged() {
+  if (worldStale_) return;  // and so is everything below
+  worldStale_ = true;
+  for (Transform* child : children_) child->poseChanged();
+}
+
+// The same arithmetic as walking the chain each time, so a kept pose is the
+// one a fresh walk would give.
+void Transform::refreshWorldPose() const {
+  if (parent_) {
+    worldRotation_ = (parent_->rotation() * localRotation_).normalized();
+    worldPosition_ = parent_->transformPoint(localPosition_);
+  } else {
+    worldRotation_ = localRotation_;
+    worldPosition_ = localPosition_;
+  }
+  worldStale_ = false;
 }
 
 Vector3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+  if (worldStale_) refreshWorldPose();
+  return worldPosition_;
 }
 
 void Transform::setPosition(Vector3 p) {
@@ -34,7 +57,8 @@ void Transform::setPosition(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  if (worldStale_) refreshWorldPose();
+  return worldRotation_;
 }
 
 void Transform::setRotation(Quaternion q) {
@@ -92,6 +116,7 @@ void Transform::detachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  poseChanged();
 }
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
@@ -104,13 +129,14 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
   detachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  poseChanged();
   if (keepWorldPose) {
     setPosition(worldPos);
     setRotation(worldRot);
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
     auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : v; };
-    setLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
-                   safeDiv(worldScale.z, ps.z)});
+    setLocalScale(
+        {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
   }
   ++revision_;
   owner_->engine().activationChanged(*owner_);

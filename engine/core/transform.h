@@ -56,9 +56,7 @@ class Transform {
   Vector3 transformPoint(Vector3 local) const;
   Vector3 inverseTransformPoint(Vector3 world) const;
   Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
-  Vector3 inverseTransformDirection(Vector3 world) const {
-    return rotation().inverse() * world;
-  }
+  Vector3 inverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
 
   Transform* parent() const { return parent_; }
   // Re-parents; with `keepWorldPose` the world position, rotation and scale
@@ -82,6 +80,11 @@ class Transform {
   friend class SceneObject;
   friend class Engine;
   void detachFromParent();
+  // The world pose is read far more often than written (aiming, bars, the
+  // minimap): it is kept until this transform or one above it is written.
+  // A stale transform's descendants are all stale too.
+  void poseChanged();
+  void refreshWorldPose() const;
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;
@@ -90,6 +93,9 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   uint64_t revision_ = 0;
+  mutable bool worldStale_ = true;
+  mutable Vector3 worldPosition_{};
+  mutable Quaternion worldRotation_{};
 };
 
 }  // namespace engine

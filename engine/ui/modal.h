@@ -18,14 +18,24 @@ class Engine;
 
 class Modal : public Component {
  public:
+  Modal() = default;
+  Modal(const Modal& other) : Component(other), onBack_(other.onBack_) {}
+  ~Modal() override;
   Event<>& onBack() { return onBack_; }
   bool hasBack() const { return onBack_.count() > 0; }
   // Runs the back action; false when the modal has none.
   bool back();
 
+  void onEnable() override;
+  void onDisable() override;
+
  private:
   Event<> onBack_;
 };
+
+// Whether any modal of `engine` is shown: most frames have none, and then
+// nothing needs the UI's draw order.
+bool anyModalShown(const Engine& engine);
 
 // The top-most modal shown in the UI (in draw order), or nullptr.
 Modal* topModal(Engine& engine);

@@ -108,7 +108,10 @@ SceneObject* UiEvents::hitTest(Vector2 screenPoint) const {
   return nullptr;
 }
 
-Modal* UiEvents::topModal() const { return topModalIn(drawList()); }
+Modal* UiEvents::topModal() const {
+  if (!anyModalShown(engine_)) return nullptr;
+  return topModalIn(drawList());
+}
 
 Button* UiEvents::lastPressed() const { return lastPressed_.get(); }
 

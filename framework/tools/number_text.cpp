@@ -8,9 +8,16 @@ namespace Orvik {
 std::string Padded(int64_t value, int digits) {
   // The magnitude of the lowest value does not fit its own type.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  std::string body = std::to_string(magnitude);
-  if (static_cast<int>(body.size()) < digits) body.insert(0, digits - body.size(), '0');
-  return value < 0 ? "-" + body : body;
+  char buffer[24];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr - buffer;
+  const auto zeros = digits > written ? digits - written : 0;
+  // Shown every frame (the timer, the counters): built in place, short
+  // enough to need no allocation.
+  std::string out;
+  if (value < 0) out += '-';
+  out.append(static_cast<size_t>(zeros), '0');
+  out.append(buffer, static_cast<size_t>(written));
+  return out;
 }
 
 std::string FloatText(float value) {

@@ -279,12 +279,25 @@ TEST_F(Audio, EverySourceIsListedUntilItIsDestroyed) {
     const auto& all = system.allSources();
     return std::count(all.begin(), all.end(), s);
   };
+  auto enabled = [&](const AudioSource* s) {
+    const auto& on = system.enabledSources();
+    return std::count(on.begin(), on.end(), s);
+  };
   EXPECT_EQ(listed(a), 1);
   EXPECT_EQ(listed(b), 1);
   EXPECT_EQ(listed(hidden), 1);
+  EXPECT_EQ(enabled(a), 1);
+  EXPECT_EQ(enabled(b), 1);  // the index copied with it is not its own
+  EXPECT_EQ(enabled(hidden), 0);
+  b->setEnabled(false);
+  hidden->object().setActive(true);
+  EXPECT_EQ(enabled(b), 0);
+  EXPECT_EQ(enabled(hidden), 1);
   engine.destroy(&a->object());
   engine.destroy(hidden);
+  b->setEnabled(true);
   engine.advanceFrame(kStep);
   EXPECT_EQ(system.allSources().size(), 1u);
   EXPECT_EQ(listed(b), 1);
+  EXPECT_EQ(system.enabledSources(), std::vector<AudioSource*>{b});
 }

@@ -265,3 +265,35 @@ TEST_F(Lifecycle, ObjectsWithATagAreFoundInCreationOrderAsTagsChange) {
   EXPECT_EQ(engine.findObjectsWithTag("Untagged").size(), 0u);  // all three others tagged
   EXPECT_EQ(engine.findWithTag("nobody"), nullptr);
 }
+
+namespace {
+struct Marker : engine::Component {};
+struct Special : Marker {};
+}  // namespace
+
+// Searches by type answer in the scene's order (objects as listed, then
+// components as on each object), whatever order the components came in,
+// and leave out what is being destroyed or switched off.
+TEST_F(Lifecycle, TypeSearchesFollowTheSceneOrder) {
+  SceneObject* first = engine.createObject("first");
+  SceneObject* second = engine.createObject("second");
+  SceneObject* third = engine.createObject("third");
+  Marker* onSecond = second->addComponent<Marker>();
+  Marker* onThird = third->addComponent<Special>();
+  Marker* onFirst = first->addComponent<Marker>();  // last added, first in the scene
+  Marker* secondOnFirst = first->addComponent<Special>();
+  using List = std::vector<Marker*>;
+  EXPECT_EQ(engine.findObjectsOfType<Marker>(), (List{onFirst, secondOnFirst, onSecond, onThird}));
+  EXPECT_EQ(engine.findObjectOfType<Marker>(), onFirst);
+  EXPECT_EQ(engine.findObjectsOfType<Special>().size(), 2u);
+
+  engine.destroy(onFirst);
+  second->setActive(false);
+  EXPECT_EQ(engine.findObjectsOfType<Marker>(), (List{secondOnFirst, onThird}));
+  EXPECT_EQ(engine.findObjectOfType<Marker>(), secondOnFirst);
+  engine.destroy(first);
+  engine.advanceFrame(0.02f);
+  EXPECT_EQ(engine.findObjectsOfType<Marker>(), (List{onThird}));
+  second->setActive(true);
+  EXPECT_EQ(engine.findObjectsOfType<Marker>(), (List{onSecond, onThird}));
+}

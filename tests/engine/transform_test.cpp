@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/engine.h"
+
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+// The world pose by a fresh walk up the chain, for comparison with what a
+// transform keeps between reads.
+Vector3 walkPoint(const Transform& t, Vector3 local) {
+  Vector3 p = t.localRotation() * Vector3::scale(t.localScale(), local) + t.localPosition();
+  return t.parent() ? walkPoint(*t.parent(), p) : p;
+}
+Quaternion walkRotation(const Transform& t) {
+  return t.parent() ? (walkRotation(*t.parent()) * t.localRotation()).normalized()
+                    : t.localRotation();
+}
+
+}  // namespace
+
+// A world pose read once and then changed by a write anywhere above it must
+// be read anew.
+TEST(Transform, WorldPoseFollowsEveryWriteAbove) {
+  struct Case {
+    const char* what;
+    std::function<void(Transform& root, Transform& mid, Transform& leaf, Transform& other)> write;
+  };
+  const Case cases[] = {
+      {"root moved",
+       [](auto& root, auto&, auto&, auto&) {
+         root.setLocalPosition({5, 1, -2});
+       }},
+      {"root turned",
+       [](auto& root, auto&, auto&, auto&) { root.setLocalRotation(Quaternion::euler(0, 70, 0)); }},
+      {"root scaled",
+       [](auto& root, auto&, auto&, auto&) {
+         root.setLocalScale({2, 1, 3});
+       }},
+      {"mid placed in world",
+       [](auto&, auto& mid, auto&, auto&) {
+         mid.setPositionAndRotation({1, 2, 3}, {});
+       }},
+      {"mid looks at a point",
+       [](auto&, auto& mid, auto&, auto&) {
+         mid.lookAt({10, 0, 10});
+       }},
+      {"mid moved to another parent",
+       [](auto&, auto& mid, auto&, auto& other) { mid.setParent(&other, false); }},
+      {"leaf taken out, keeping its pose",
+       [](auto&, auto&, auto& leaf, auto&) { leaf.setParent(nullptr, true); }},
+      {"other parent moved after the move",
+       [](auto&, auto& mid, auto&, auto& other) {
+         mid.setParent(&other, false);
+         (void)mid.position();
+         other.rotate({0, 0, 40});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Engine engine;
+    Transform& root = engine.createObject("root")->transform();
+    Transform& mid = engine.createObject("mid", &root)->transform();
+    Transform& leaf = engine.createObject("leaf", &mid)->transform();
+    Transform& other = engine.createObject("other")->transform();
+    root.setLocalRotation(Quaternion::euler(10, 20, 30));
+    mid.setLocalPosition({0, 1, 4});
+    mid.setLocalRotation(Quaternion::euler(0, -45, 0));
+    leaf.setLocalPosition({2, 0, 0});
+    other.setLocalPosition({-3, 0, 8});
+    const Vector3 before = leaf.position();  // kept from here on
+    (void)leaf.rotation();
+    c.write(root, mid, leaf, other);
+    const Vector3 expected =
+        leaf.parent() ? walkPoint(*leaf.parent(), leaf.localPosition()) : leaf.localPosition();
+    EXPECT_EQ(leaf.position(), expected) << "before: " << before.x << ", " << before.y;
+    const Quaternion q = leaf.rotation(), w = walkRotation(leaf);
+    EXPECT_EQ(q.x, w.x);
+    EXPECT_EQ(q.y, w.y);
+    EXPECT_EQ(q.z, w.z);
+    EXPECT_EQ(q.w, w.w);
+    EXPECT_EQ(mid.position(), walkPoint(*mid.parent(), mid.localPosition()));
+  }
+}
