@@ -150,7 +150,7 @@ TEST(ShippedContent, ALevelSetsItsObjectiveTimeKillsAndStart) {
   engine::Engine engine;
   auto* objective = engine.createObject("Level")->addComponent<MultiTask>();
   objective->startPoint = &engine.createObject("Start")->transform();
-  gameflow::LevelContent level{"Sink them all.", 75, 4, {1, 2, 3}, 90};
+  gameflow::LevelContent level{"Sink them all.", 75, 4, {1, 2, 3}, 90, {}};
   gameflow::applyLevel(level, *objective);
   EXPECT_EQ(objective->objective, "Sink them all.");
   EXPECT_EQ(objective->secsRequireToCompleteLevel, 75);
