@@ -106,23 +106,6 @@ Vector3 Quaternion::eulerAngles() const {
   return {wrap(pitch), wrap(yaw), wrap(roll)};
 }
 
-Quaternion Quaternion::operator*(const Quaternion& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-  Vector3 u{x, y, z};
-  Vector3 t = Vector3::cross(u, v) * 2.0f;
-  return v + t * w + Vector3::cross(u, t);
-}
-
-Quaternion Quaternion::normalized() const {
-  float m = std::sqrt(dot(*this, *this));
-  if (m < 1e-12f) return identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
 float Quaternion::angle(const Quaternion& a, const Quaternion& b) {
   float d = std::fabs(dot(a.normalized(), b.normalized()));
   if (d > 0.999999f) return 0.0f;
@@ -145,8 +128,8 @@ Quaternion Quaternion::slerp(const Quaternion& a, const Quaternion& b, float t) 
     d = -d;
   }
   if (d > 0.9995f) {
-    return Quaternion{qa.x + (qb.x - qa.x) * t, qa.y + (qb.y - qa.y) * t,
-                      qa.z + (qb.z - qa.z) * t, qa.w + (qb.w - qa.w) * t}
+    return Quaternion{qa.x + (qb.x - qa.x) * t, qa.y + (qb.y - qa.y) * t, qa.z + (qb.z - qa.z) * t,
+                      qa.w + (qb.w - qa.w) * t}
         .normalized();
   }
   float theta = std::acos(d);

@@ -3,6 +3,7 @@
 // yaw 90 along +X; a positive pitch looks down. Euler angles (pitch, yaw, roll)
 // apply roll about Z first, then pitch about X, then yaw about Y.
 
+#include <cmath>
 #include <ostream>
 
 #include "engine/math/vector.h"
@@ -29,13 +30,26 @@ struct Quaternion {
   // Euler angles in degrees, each in [0, 360).
   Vector3 eulerAngles() const;
 
-  Quaternion operator*(const Quaternion& o) const;
-  Vector3 operator*(Vector3 v) const;
+  // Inline, as is normalized(): every world pose and direction read goes
+  // through them.
+  Quaternion operator*(const Quaternion& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  Vector3 operator*(Vector3 v) const {
+    Vector3 u{x, y, z};
+    Vector3 t = Vector3::cross(u, v) * 2.0f;
+    return v + t * w + Vector3::cross(u, t);
+  }
   constexpr bool operator==(const Quaternion&) const = default;
 
   Quaternion inverse() const { return {-x, -y, -z, w}; }
   // Zero-length input normalises to identity.
-  Quaternion normalized() const;
+  Quaternion normalized() const {
+    float m = std::sqrt(dot(*this, *this));
+    if (m < 1e-12f) return identity();
+    return {x / m, y / m, z / m, w / m};
+  }
   static float dot(const Quaternion& a, const Quaternion& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   }
@@ -45,8 +59,7 @@ struct Quaternion {
   static Quaternion lerp(const Quaternion& a, const Quaternion& b, float t);
   // Spherical interpolation along the shorter arc, t clamped to [0, 1].
   static Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
-  static Quaternion rotateTowards(const Quaternion& from, const Quaternion& to,
-                                  float maxDegrees);
+  static Quaternion rotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
