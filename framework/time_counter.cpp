@@ -10,10 +10,8 @@ namespace Orvik {
 
 namespace {
 
-std::string padded(int64_t value, int digits) { return Padded(value, digits); }
-
 std::string minutesAndSeconds(int64_t minutes, int64_t seconds) {
-  return padded(minutes, 2) + " : " + padded(seconds, 2);
+  return Padded(minutes, 2) + " : " + Padded(seconds, 2);
 }
 
 }  // namespace
@@ -74,7 +72,7 @@ std::string TimeCounter::Output(Format format) {
       break;
     }
     case Format::milisces:
-      resultString = padded(incr / 1000, 3);
+      resultString = Padded(incr / 1000, 3);
       break;
     case Format::milesecesInverse: {
       const float r = seconds - (static_cast<float>(incr) + 1);
@@ -84,7 +82,7 @@ std::string TimeCounter::Output(Format format) {
     }
     case Format::secs:
     default:
-      resultString = padded(incr, 2);
+      resultString = Padded(incr, 2);
       break;
   }
   return resultString;

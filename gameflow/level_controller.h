@@ -77,8 +77,8 @@ class LevelController {
   void Revive();
 
   bool timerRanOut = false;
-  // The objective line as last composed, by its two figures: it is set
-  // every frame and changes at a kill or a checkpoint.
+  // The objective line as last composed, with its kind (course or kills)
+  // and figures: it is set every frame and changes at a kill or a checkpoint.
   std::string objectiveLine_;
   std::array<int64_t, 3> objectiveFigures_{-1, -1, -1};
 

@@ -189,6 +189,10 @@ class Engine {
            (list.front()->typeIndex() != 0 && !detail::componentAs<T>(list.front()));
   }
   void leaveTypeList(Component& c);
+  // Calls `visit(sceneOrder, component)` for every live T on an active
+  // object, in no order.
+  template <class T, class Visit>
+  void forEachLiveOfType(Visit&& visit) const;
   // Where a component stands in a whole-scene walk: its object's place in
   // the object list, then its place on the object.
   static std::pair<size_t, uint64_t> sceneOrderOf(const Component& c);
@@ -220,35 +224,32 @@ class Engine {
 // Both read the per-class lists and skip what is being destroyed: a moment
 // run while objects are being destroyed may search. The order is the scene's
 // (objects as listed, then components as on the object).
-template <class T>
-T* Engine::findObjectOfType() const {
-  T* first = nullptr;
-  std::pair<size_t, uint64_t> firstAt{};
+template <class T, class Visit>
+void Engine::forEachLiveOfType(Visit&& visit) const {
   for (const auto& list : byType_) {
     if (skipTypeList<T>(list)) continue;
     for (Component* c : list) {
       const SceneObject& object = c->object();
       if (!object.activeInHierarchy() || object.isDestroyed() || c->isDestroyed()) continue;
-      T* t = detail::componentAs<T>(c);
-      if (!t) continue;
-      const auto at = sceneOrderOf(*c);
-      if (!first || at < firstAt) first = t, firstAt = at;
+      if (T* t = detail::componentAs<T>(c)) visit(sceneOrderOf(*c), t);
     }
   }
+}
+
+template <class T>
+T* Engine::findObjectOfType() const {
+  T* first = nullptr;
+  std::pair<size_t, uint64_t> firstAt{};
+  forEachLiveOfType<T>([&](std::pair<size_t, uint64_t> at, T* t) {
+    if (!first || at < firstAt) first = t, firstAt = at;
+  });
   return first;
 }
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
   std::vector<std::pair<std::pair<size_t, uint64_t>, T*>> keyed;
-  for (const auto& list : byType_) {
-    if (skipTypeList<T>(list)) continue;
-    for (Component* c : list) {
-      const SceneObject& object = c->object();
-      if (!object.activeInHierarchy() || object.isDestroyed() || c->isDestroyed()) continue;
-      if (T* t = detail::componentAs<T>(c)) keyed.push_back({sceneOrderOf(*c), t});
-    }
-  }
+  forEachLiveOfType<T>([&](std::pair<size_t, uint64_t> at, T* t) { keyed.push_back({at, t}); });
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<T*> out;
