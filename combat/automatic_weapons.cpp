@@ -163,24 +163,26 @@ void AutomaticShooter::onFrame() {
   AutomaticWeapons* controller = autoWeaponManager.get();
   if (!controller) return;  // not listed by any controller: a setup error
   Transform* t = controller->target.get();
-  Transform* turning = watcher.get();
   if (t) {
-    if (isRotate && turning) {
-      const Vector3 d = t->position() - turning->position();
-      if (Vector3::dot(turning->forward().normalized(), d.normalized()) <= 0) return;
-      const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
-      const Quaternion current = turning->rotation();
-      // The raw mix is not of unit length; normalised it is the target's
-      // bearing for a level turret.
-      turning->setRotation(Quaternion(current.x, look.y, current.z, look.w).normalized());
-    }
-    if (Transform* point = shootingPoint.get()) point->lookAt(t->position() + t->up() * 10.0f);
+    const Vector3 at = t->position();
+    if (isRotate)
+      if (Transform* turning = watcher.get()) {
+        const Vector3 d = at - turning->position();
+        const Quaternion current = turning->rotation();
+        const Vector3 forward = current * Vector3::forward();
+        if (Vector3::dot(forward.normalized(), d.normalized()) <= 0) return;
+        const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
+        // The raw mix is not of unit length; normalised it is the target's
+        // bearing for a level turret.
+        turning->setRotation(Quaternion(current.x, look.y, current.z, look.w).normalized());
+      }
+    if (Transform* point = shootingPoint.get()) point->lookAt(at + t->up() * 10.0f);
     if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
     if (!isShooting) AnimateWeapon(true);
     return;
   }
   if (isShooting) {
     AnimateWeapon(false);
-    if (turning) turning->setLocalEulerAngles({0, 0, 0});
+    if (Transform* turning = watcher.get()) turning->setLocalEulerAngles({0, 0, 0});
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/debug/debug_draw.h"
 #include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
 #include "engine/math/vector.h"
 
@@ -95,11 +96,25 @@ void EnemyAlert::onPhysicsStep() {
   Vector3 to = watched->transform().position() - transform().position();
   to.y = 0;
   if (to.sqrMagnitude() < 1) return;
-  const Vector3 euler = transform().eulerAngles();
+  engine::Transform& self = transform();
+  const Quaternion q = self.rotation();
   const float wanted = std::atan2(to.x, to.z) * engine::math::kRad2Deg;
-  const float yaw =
-      engine::math::moveTowardsAngle(euler.y, wanted, turnRate * engine().time().deltaTime());
-  transform().setEulerAngles({euler.x, yaw, euler.z});
+  const float step = turnRate * engine().time().deltaTime();
+  // The yaw of the Euler angles (pitch, yaw, roll) with yaw applied last, as
+  // `eulerAngles` finds it; a bow pointing straight up or down has none.
+  const float m12 = 2 * (q.y * q.z - q.w * q.x);
+  if (std::fabs(m12) >= 0.99999f) {
+    const Vector3 euler = q.eulerAngles();
+    self.setEulerAngles({euler.x, engine::math::moveTowardsAngle(euler.y, wanted, step), euler.z});
+    return;
+  }
+  const float heading = std::atan2(2 * (q.x * q.z + q.w * q.y), 1 - 2 * (q.x * q.x + q.y * q.y)) *
+                        engine::math::kRad2Deg;
+  // Turning about the world's up changes only that yaw: the same pose as
+  // taking the angles apart and putting them back with the new yaw.
+  const float turn = std::clamp(engine::math::deltaAngle(heading, wanted), -step, step);
+  if (turn == 0) return;
+  self.setRotation(Quaternion::angleAxis(turn, Vector3::up()) * q);
 }
 
 bool EnemyAlert::receiveMessage(std::string_view message, const engine::MessageArg& arg) {
