@@ -165,18 +165,35 @@ void AutomaticShooter::onFrame() {
   Transform* t = controller->target.get();
   if (t) {
     const Vector3 at = t->position();
-    if (isRotate)
-      if (Transform* turning = watcher.get()) {
-        const Vector3 d = at - turning->position();
-        const Quaternion current = turning->rotation();
-        const Vector3 forward = current * Vector3::forward();
-        if (Vector3::dot(forward.normalized(), d.normalized()) <= 0) return;
-        const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
-        // The raw mix is not of unit length; normalised it is the target's
-        // bearing for a level turret.
-        turning->setRotation(Quaternion(current.x, look.y, current.z, look.w).normalized());
+    Transform* turning = isRotate ? watcher.get() : nullptr;
+    Vector3 pivot;
+    Quaternion turned;
+    if (turning) {
+      pivot = turning->position();
+      const Vector3 d = at - pivot;
+      const Quaternion current = turning->rotation();
+      const Vector3 forward = current * Vector3::forward();
+      if (Vector3::dot(forward.normalized(), d.normalized()) <= 0) return;
+      const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
+      // The raw mix is not of unit length; normalised it is the target's
+      // bearing for a level turret.
+      turned = Quaternion(current.x, look.y, current.z, look.w).normalized();
+      turning->setRotation(turned);
+    }
+    if (Transform* point = shootingPoint.get()) {
+      const Vector3 spot = at + t->up() * 10.0f;
+      if (turning && point->parent() == turning) {
+        // The gun group is only for show: placed by the turn just made, not
+        // by reading the turned pose back down the whole hierarchy.
+        const Vector3 from =
+            pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
+        const Vector3 d = spot - from;
+        if (d.sqrMagnitude() >= 1e-12f)
+          point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
+      } else {
+        point->lookAt(spot);
       }
-    if (Transform* point = shootingPoint.get()) point->lookAt(at + t->up() * 10.0f);
+    }
     if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
     if (!isShooting) AnimateWeapon(true);
     return;

@@ -227,8 +227,9 @@ void WeaponLauncher::Shoot() {
   if (SceneObject* muzzle = Muzzle.get()) {
     SceneObject* flash =
         combat::spawn(*muzzle, shotPosition, shotRotation, combat::lifeOf(MuzzleLifeTime));
-    flash->transform().setParent(&transform());
-    if (nextOuter) flash->transform().setParent(nextOuter);
+    // A child of the launcher, or of the next muzzle point when there are
+    // any: straight there, keeping its world pose either way.
+    flash->transform().setParent(nextOuter ? nextOuter : &transform());
   }
 
   if (SceneObject* missile = Missile.get()) {
