@@ -109,7 +109,15 @@ void WeaponLauncher::onFrame() {
 }
 
 void WeaponLauncher::onPhysicsStep() {
-  if (OnActive) aimingStep();
+  if (!OnActive) return;
+  if (!OnScreenAiming && !OnCrosshairAiming) {
+    // Straight ahead, only the launcher's own turn, shot and HUD read the
+    // point, so it is worked out when they do, not every step for every gun.
+    aimAhead_ = true;
+    AimObject = nullptr;
+    return;
+  }
+  aimingStep();
 }
 
 void WeaponLauncher::onLateFrame() {
@@ -127,13 +135,6 @@ Vector3 WeaponLauncher::aimPoint() {
 }
 
 void WeaponLauncher::aimingStep() {
-  if (!OnScreenAiming && !OnCrosshairAiming) {
-    // Straight ahead, only the launcher's own turn, shot and HUD read the
-    // point, so it is worked out when they do, not every step for every gun.
-    aimAhead_ = true;
-    AimObject = nullptr;
-    return;
-  }
   // A mode just switched on starts from the point last aimed at.
   if (aimAhead_) {
     aimPoint();

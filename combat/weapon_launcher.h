@@ -173,6 +173,7 @@ class WeaponLauncher : public WeaponBase {
  private:
   float now() const;
   engine::Transform& weaponTransform();
+  // The screen and crosshair aiming modes.
   void aimingStep();
   void turnTowardsAim();
   void lockOnAndReload();
