@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/scene_object.h"
@@ -220,6 +221,18 @@ int sweptSphereTouches(const btCollisionShape& shape, const btTransform& pose, c
   return f1 <= 0 || f2 <= 0;
 }
 
+// Bit for bit, so that what is computed from them is the same too.
+bool sameVector(const btVector3& a, const btVector3& b) {
+  return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool samePose(const btTransform& a, const btTransform& b) {
+  const btMatrix3x3& x = a.getBasis();
+  const btMatrix3x3& y = b.getBasis();
+  return sameVector(a.getOrigin(), b.getOrigin()) && sameVector(x[0], y[0]) &&
+         sameVector(x[1], y[1]) && sameVector(x[2], y[2]);
+}
+
 }  // namespace
 
 int substepsFor(float step) {
@@ -260,13 +273,56 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // sync; a body without colliders meets nothing, so its bounds are left
   // where it entered.
   void updateAabbs() override {
+    auto& broadphase = *static_cast<btDbvtBroadphase*>(getBroadphase());
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
       if (!o->isActive()) continue;
-      const ObjectInfo* info = infoOf(o);
+      ObjectInfo* info = infoOf(o);
       if (info && (info->empty || (info->body && info->body->kinematic))) continue;
+      if (info && keepBounds(broadphase, *o, info->bounds)) continue;
       updateSingleAabb(o);
+      if (info) rememberBounds(*o, info->bounds);
     }
+  }
+
+  // A body at rest (an enemy waiting at its post) would get the bounds it
+  // has: Bullet's setAabb would then only keep its proxy among the moving
+  // ones, which is done here by the same steps, without making the bounds.
+  static bool keepBounds(btDbvtBroadphase& broadphase, btCollisionObject& o,
+                         const BoundsMemo& m) {
+    if (!m.valid || m.shape != o.getCollisionShape()) return false;
+    auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+    if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
+    if (!samePose(m.pose, o.getWorldTransform()) ||
+        !samePose(m.interpolation, o.getInterpolationWorldTransform()) ||
+        !sameVector(proxy->m_aabbMin, m.min) || !sameVector(proxy->m_aabbMax, m.max) ||
+        !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(m.min, m.max)))
+      return false;
+    ++broadphase.m_updates_call;
+    btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
+    if (proxy->links[0])
+      proxy->links[0]->links[1] = proxy->links[1];
+    else
+      from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+    proxy->stage = broadphase.m_stageCurrent;
+    return true;
+  }
+
+  static void rememberBounds(const btCollisionObject& o, BoundsMemo& m) {
+    const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    m.valid = proxy && o.isActive();
+    if (!m.valid) return;
+    m.shape = o.getCollisionShape();
+    m.pose = o.getWorldTransform();
+    m.interpolation = o.getInterpolationWorldTransform();
+    m.min = proxy->m_aabbMin;
+    m.max = proxy->m_aabbMax;
   }
 
   // The predicted pose only stretches a body's bounds toward where it goes,
@@ -283,8 +339,31 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         body->setInterpolationWorldTransform(body->getWorldTransform());
         continue;
       }
-      body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+      predict(*body, info ? info->body : nullptr, step);
     }
+  }
+
+  // Bullet's prediction depends on the pose, the velocities and the step
+  // alone: a body at rest takes the one it had.
+  static void predict(btRigidBody& body, BodyRec* rec, btScalar step) {
+    if (!rec) {
+      body.predictIntegratedTransform(step, body.getInterpolationWorldTransform());
+      return;
+    }
+    PredictMemo& m = rec->prediction;
+    if (m.valid && m.step == step && sameVector(m.linear, body.getLinearVelocity()) &&
+        sameVector(m.angular, body.getAngularVelocity()) &&
+        samePose(m.from, body.getWorldTransform())) {
+      body.setInterpolationWorldTransform(m.predicted);
+      return;
+    }
+    body.predictIntegratedTransform(step, body.getInterpolationWorldTransform());
+    m.valid = true;
+    m.step = step;
+    m.linear = body.getLinearVelocity();
+    m.angular = body.getAngularVelocity();
+    m.from = body.getWorldTransform();
+    m.predicted = body.getInterpolationWorldTransform();
   }
 
   // Bullet's damping, (1 - d)^t on each velocity, with the two powers kept

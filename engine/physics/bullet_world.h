@@ -73,11 +73,34 @@ struct BodyRec;
 struct ColliderRec;
 class PhysicsCore;
 
+// What a collision object's broadphase bounds were last made from. Bullet
+// makes them from the shape and two poses alone, so while those stay as
+// they were, so do the bounds.
+struct BoundsMemo {
+  bool valid = false;
+  const btCollisionShape* shape = nullptr;
+  btTransform pose = btTransform::getIdentity();
+  btTransform interpolation = btTransform::getIdentity();
+  btVector3 min{0, 0, 0}, max{0, 0, 0};
+};
+
 struct ObjectInfo {
+  ObjectInfo(BodyRec* b = nullptr, ColliderRec* c = nullptr, bool t = false, bool e = false)
+      : body(b), collider(c), trigger(t), empty(e) {}
   BodyRec* body = nullptr;          // the body the object moves with
   ColliderRec* collider = nullptr;  // its only collider; null for a body's compound
   bool trigger = false;
   bool empty = false;  // a body's compound without children: touches nothing
+  BoundsMemo bounds;   // reset whenever the object is rebuilt
+};
+
+// A body's predicted pose and what it was predicted from: pose, velocities, step.
+struct PredictMemo {
+  bool valid = false;
+  btTransform from = btTransform::getIdentity();
+  btVector3 linear{0, 0, 0}, angular{0, 0, 0};
+  btScalar step = 0;
+  btTransform predicted = btTransform::getIdentity();
 };
 
 struct ColliderRec {
@@ -124,6 +147,7 @@ struct BodyRec {
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
   btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
+  PredictMemo prediction;
 };
 
 struct PairKey {
