@@ -24,6 +24,8 @@ constexpr float kMaxSubstep = 1.0f / 120.0f;
 // along each axis and turns it at most this many radians.
 constexpr float kSlowTravel = 0.1f;
 constexpr float kSlowTurn = 0.05f;
+// How many of its steps' ways a swept shot's broadphase bounds reach.
+constexpr float kWayAhead = 2.0f;
 constexpr int kGroup = btBroadphaseProxy::AllFilter;
 constexpr int kMask = btBroadphaseProxy::AllFilter;
 
@@ -279,6 +281,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (!o->isActive()) continue;
       ObjectInfo* info = infoOf(o);
       if (info && (info->empty || (info->body && info->body->kinematic))) continue;
+      // A shot swept along its way has its bounds set after the step, over that way.
+      if (info && info->body && info->body->swept) continue;
       if (info && keepBounds(broadphase, *o, info->bounds)) continue;
       updateSingleAabb(o);
       if (info) rememberBounds(*o, info->bounds);
@@ -1165,6 +1169,7 @@ void PhysicsCore::step(float dt) {
     b.touched = false;
     b.stepStart = b.rigid->getWorldTransform();
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
+    b.partnerCount = 0;
   }
   if (whole) {
     substeps = 1;
@@ -1234,6 +1239,9 @@ bool PhysicsCore::needsSubsteps(float dt) const {
 // taken where the step left it, the shot's way shifted by that side's own
 // travel.
 void PhysicsCore::sweepTriggers(int substep) {
+  for (auto& rec : bodies_)
+    if (rec->swept) coverWay(*rec);
+  gatherPartners();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     if (!b.inWorld || b.kinematic) continue;
@@ -1248,6 +1256,30 @@ void PhysicsCore::sweepTriggers(int substep) {
       if (c->trigger && c->object && c->inWorld)
         sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep, false);
   }
+}
+
+// A swept shot's broadphase bounds cover its way through the step and as
+// far again ahead (its own, padded as Bullet pads bounds), not only where
+// it stands: the tree's margins, which Bullet widens by the bounds' own
+// length, then hold it for some steps instead of one. Whatever meets the
+// bounds is measured exactly, so bigger bounds change no answer.
+void PhysicsCore::coverWay(BodyRec& b) {
+  btRigidBody& r = *b.rigid;
+  btBroadphaseProxy* proxy = r.getBroadphaseHandle();
+  if (!proxy) return;
+  const btScalar reach = r.getCollisionShape()->getMargin() + gContactBreakingThreshold;
+  const btVector3 from = b.stepStart.getOrigin();
+  const btVector3 ahead = from + (r.getWorldTransform().getOrigin() - from) * kWayAhead;
+  btVector3 lo = from, hi = from;
+  lo.setMin(ahead);
+  hi.setMax(ahead);
+  lo -= btVector3(reach, reach, reach);
+  hi += btVector3(reach, reach, reach);
+  if (!((hi - lo).length2() < btScalar(1e12))) {
+    world_->updateSingleAabb(&r);  // as Bullet treats a body gone astray
+    return;
+  }
+  broadphase_->setAabb(proxy, lo, hi, dispatcher_.get());
 }
 
 // Whether the body is a shot (its only collider a trigger sphere on its own
@@ -1321,7 +1353,60 @@ void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& objec
   lo.setMin(b);
   hi.setMax(b);
   const btVector3 reach(r, r, r);
-  broadphase_->aabbTest(lo - reach, hi + reach, cb);
+  lo -= reach;
+  hi += reach;
+  // A swept shot whose own bounds hold its way has, among its broadphase
+  // pairs, every object whose bounds meet the way: those are the ones a
+  // search of the tree would find, without the search.
+  const BodyRec* body = self->body;
+  const btBroadphaseProxy* own = object.getBroadphaseHandle();
+  if (body && body->swept && body->partnerCount >= 0 && own && own->m_aabbMin.x() <= lo.x() &&
+      own->m_aabbMin.y() <= lo.y() && own->m_aabbMin.z() <= lo.z() &&
+      own->m_aabbMax.x() >= hi.x() && own->m_aabbMax.y() >= hi.y() &&
+      own->m_aabbMax.z() >= hi.z()) {
+    const btDbvtVolume way = btDbvtVolume::FromMM(lo, hi);
+    const auto from = partners_.begin() + body->partnerFrom;
+    for (auto it = from; it != from + body->partnerCount; ++it)
+      if (Intersect(static_cast<const btDbvtProxy*>(*it)->leaf->volume, way)) cb.process(*it);
+    return;
+  }
+  broadphase_->aabbTest(lo, hi, cb);
+}
+
+// Lists each swept shot's broadphase partners, by pair order.
+void PhysicsCore::gatherPartners() {
+  partners_.clear();
+  btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+  auto sweptOf = [](const btBroadphaseProxy* proxy) -> BodyRec* {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    ObjectInfo* info = infoOf(o);
+    if (!info || !info->body || !info->body->swept || o != info->body->rigid.get()) return nullptr;
+    return info->body;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < pairs.size(); ++i) {
+      const btBroadphasePair& pair = pairs[i];
+      for (int side = 0; side < 2; ++side) {
+        BodyRec* b = sweptOf(side == 0 ? pair.m_pProxy0 : pair.m_pProxy1);
+        if (!b) continue;
+        if (pass == 0) {
+          ++b->partnerCount;
+          continue;
+        }
+        partners_[b->partnerFrom + b->partnerFill++] = side == 0 ? pair.m_pProxy1 : pair.m_pProxy0;
+      }
+    }
+    if (pass == 1) break;
+    size_t at = 0;
+    for (auto& rec : bodies_) {
+      BodyRec& b = *rec;
+      if (!b.swept) continue;
+      b.partnerFrom = at;
+      b.partnerFill = 0;
+      at += static_cast<size_t>(b.partnerCount);
+    }
+    partners_.resize(at);
+  }
 }
 
 // Half a step's gravity taken off the velocity before a whole step and given

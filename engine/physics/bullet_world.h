@@ -144,6 +144,8 @@ struct BodyRec {
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
   bool touched = false;     // in contact (not a trigger's) during the last step
   bool swept = false;       // a shot swept along its way this step instead of paired by Bullet
+  int partnerCount = -1;    // its broadphase partners, in the core's partners_, once gathered
+  size_t partnerFrom = 0, partnerFill = 0;
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
   btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
@@ -308,6 +310,8 @@ class PhysicsCore {
 
   bool needsSubsteps(float dt) const;
   void sweepTriggers(int substep);
+  void coverWay(BodyRec& b);
+  void gatherPartners();
   bool sweepsWhole(const BodyRec& b, float dt) const;
   void sweepTrigger(ColliderRec& shot, const btCollisionObject& object, const btTransform& from,
                     const btTransform& to, int substep, bool always);
@@ -365,6 +369,7 @@ class PhysicsCore {
   std::vector<ContactPoint> eventContacts_;  // of the step's events
   Collision collision_;                      // handed to each collision moment
   std::vector<ColliderRec*> found_;          // overlapSphere's scratch
+  std::vector<const btBroadphaseProxy*> partners_;  // of the swept shots, by shot
 };
 
 }  // namespace engine::detail
