@@ -223,6 +223,23 @@ int sweptSphereTouches(const btCollisionShape& shape, const btTransform& pose, c
   return f1 <= 0 || f2 <= 0;
 }
 
+// What Bullet's setAabb does besides the bounds: the proxy moves to the
+// stage list of the current round, so that it stays among the moving ones.
+void keepMoving(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
+  btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
+  if (proxy.links[0])
+    proxy.links[0]->links[1] = proxy.links[1];
+  else
+    from = proxy.links[1];
+  if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+  btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+  proxy.links[0] = nullptr;
+  proxy.links[1] = to;
+  if (to) to->links[0] = &proxy;
+  to = &proxy;
+  proxy.stage = broadphase.m_stageCurrent;
+}
+
 // Bit for bit, so that what is computed from them is the same too.
 bool sameVector(const btVector3& a, const btVector3& b) {
   return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
@@ -303,18 +320,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(m.min, m.max)))
       return false;
     ++broadphase.m_updates_call;
-    btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
-    if (proxy->links[0])
-      proxy->links[0]->links[1] = proxy->links[1];
-    else
-      from = proxy->links[1];
-    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
-    btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
-    proxy->links[0] = nullptr;
-    proxy->links[1] = to;
-    if (to) to->links[0] = proxy;
-    to = proxy;
-    proxy->stage = broadphase.m_stageCurrent;
+    keepMoving(broadphase, *proxy);
     return true;
   }
 
@@ -1269,7 +1275,22 @@ void PhysicsCore::coverWay(BodyRec& b) {
   if (!proxy) return;
   const btScalar reach = r.getCollisionShape()->getMargin() + gContactBreakingThreshold;
   const btVector3 from = b.stepStart.getOrigin();
-  const btVector3 ahead = from + (r.getWorldTransform().getOrigin() - from) * kWayAhead;
+  const btVector3 to = r.getWorldTransform().getOrigin();
+  auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+  if (dbvt->stage != btDbvtBroadphase::STAGECOUNT) {
+    // Bounds set a step or so ago that still hold this step's way stay.
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btVector3& min = proxy->m_aabbMin;
+    const btVector3& max = proxy->m_aabbMax;
+    if (min.x() <= lo.x() - reach && min.y() <= lo.y() - reach && min.z() <= lo.z() - reach &&
+        max.x() >= hi.x() + reach && max.y() >= hi.y() + reach && max.z() >= hi.z() + reach) {
+      keepMoving(*broadphase_, *dbvt);
+      return;
+    }
+  }
+  const btVector3 ahead = from + (to - from) * kWayAhead;
   btVector3 lo = from, hi = from;
   lo.setMin(ahead);
   hi.setMax(ahead);
