@@ -301,11 +301,54 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       // A shot swept along its way has its bounds set after the step, over that way.
       if (info && info->body && info->body->swept) continue;
       if (info && keepBounds(broadphase, *o, info->bounds)) continue;
-      updateSingleAabb(o);
+      refreshBounds(o);
       if (info) rememberBounds(*o, info->bounds);
     }
   }
 
+ public:
+  // Bullet's updateSingleAabb, step for step, but for two shortcuts that
+  // change nothing: the bounds are made once when both poses are the same,
+  // and a proxy whose tree leaf holds its new bounds just takes them (all
+  // that setAabb would do then).
+  void refreshBounds(btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    btVector3 lo, hi;
+    shape->getAabb(o->getWorldTransform(), lo, hi);
+    lo -= threshold;
+    hi += threshold;
+    if (getDispatchInfo().m_useContinuous &&
+        o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !o->isStaticOrKinematicObject() &&
+        !samePose(o->getInterpolationWorldTransform(), o->getWorldTransform())) {
+      btVector3 lo2, hi2;
+      shape->getAabb(o->getInterpolationWorldTransform(), lo2, hi2);
+      lo2 -= threshold;
+      hi2 += threshold;
+      lo.setMin(lo2);
+      hi.setMax(hi2);
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (!proxy) return;
+    if (!(o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))) {
+      updateSingleAabb(o);  // Bullet's own answer to bounds gone astray
+      return;
+    }
+    auto& broadphase = *static_cast<btDbvtBroadphase*>(getBroadphase());
+    if (proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+        proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+      ++broadphase.m_updates_call;
+      proxy->m_aabbMin = lo;
+      proxy->m_aabbMax = hi;
+      keepMoving(broadphase, *proxy);
+      return;
+    }
+    broadphase.setAabb(proxy, lo, hi, m_dispatcher1);
+  }
+
+ protected:
   // A body at rest (an enemy waiting at its post) would get the bounds it
   // has: Bullet's setAabb would then only keep its proxy among the moving
   // ones, which is done here by the same steps, without making the bounds.
@@ -1014,6 +1057,7 @@ void PhysicsCore::sync() {
 }
 
 void PhysicsCore::syncBodyPose(BodyRec& b) {
+  b.basisWritten = false;  // the transform was written: writeBack writes it whole
   Transform& t = *b.transform;
   Vector3 p = t.position();
   Quaternion q = t.rotation();
@@ -1033,10 +1077,10 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
   if (b.kinematic) movedKinematic_ = true;
-  world_->updateSingleAabb(b.rigid.get());
+  world_->refreshBounds(b.rigid.get());
   placeFollowers(b);
   for (ColliderRec* c : b.colliders)
-    if (c->trigger && c->inWorld) world_->updateSingleAabb(c->object.get());
+    if (c->trigger && c->inWorld) world_->refreshBounds(c->object.get());
 }
 
 void PhysicsCore::refreshCollider(ColliderRec& c) {
@@ -1058,10 +1102,10 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
     c.local = local;
     if (c.trigger) {
       if (c.object) c.object->setWorldTransform(b->rigid->getWorldTransform() * c.local);
-      if (c.inWorld) world_->updateSingleAabb(c.object.get());
+      if (c.inWorld) world_->refreshBounds(c.object.get());
     } else if (c.childIndex >= 0) {
       b->compound->updateChildTransform(c.childIndex, c.local);
-      if (b->inWorld) world_->updateSingleAabb(b->rigid.get());
+      if (b->inWorld) world_->refreshBounds(b->rigid.get());
     }
     return;
   }
@@ -1076,7 +1120,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
     return;
   }
   c.object->setWorldTransform(colliderWorldPose(c));
-  if (c.inWorld) world_->updateSingleAabb(c.object.get());
+  if (c.inWorld) world_->refreshBounds(c.object.get());
 }
 
 // ---------------------------------------------------------------- pairs
@@ -1170,8 +1214,12 @@ void PhysicsCore::step(float dt) {
   int substeps = substepsFor(dt);
   const bool whole = substeps > 1 && !needsSubsteps(dt);
   movedKinematic_ = false;
+  falling_.clear();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
+    if (whole && b.inWorld && !b.kinematic &&
+        !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
+      falling_.push_back(&b);
     b.touched = false;
     b.stepStart = b.rigid->getWorldTransform();
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
@@ -1433,12 +1481,10 @@ void PhysicsCore::gatherPartners() {
 // Half a step's gravity taken off the velocity before a whole step and given
 // back after it: the step then moves a falling body by v t + g t^2 / 2.
 void PhysicsCore::offsetFall(float dt, btScalar sign) {
-  for (auto& rec : bodies_) {
-    BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic) continue;
-    btRigidBody& r = *b.rigid;
+  for (BodyRec* b : falling_) {
+    btRigidBody& r = *b->rigid;
     const btVector3 g = r.getGravity() * r.getLinearFactor();
-    if (!g.isZero()) r.setLinearVelocity(r.getLinearVelocity() + g * (sign * 0.5f * dt));
+    r.setLinearVelocity(r.getLinearVelocity() + g * (sign * 0.5f * dt));
   }
 }
 
@@ -1532,9 +1578,19 @@ void PhysicsCore::writeBack() {
     const btTransform& pose = b.rigid->getWorldTransform();
     if (pose == b.stepStart) continue;  // still: its transform already says so
     Transform& t = *b.transform;
-    t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+    // A body that did not turn since its rotation was last written from this
+    // very basis would be given the same rotation again.
+    const btMatrix3x3& basis = pose.getBasis();
+    if (b.basisWritten && sameVector(basis[0], b.writtenBasis[0]) &&
+        sameVector(basis[1], b.writtenBasis[1]) && sameVector(basis[2], b.writtenBasis[2])) {
+      t.setPosition(fromBt(pose.getOrigin()));
+    } else {
+      t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+      b.writtenBasis = basis;
+      b.basisWritten = true;
+      b.syncedRotation = t.rotation();
+    }
     b.syncedPosition = t.position();
-    b.syncedRotation = t.rotation();
     b.stamp = chainStamp(t);
     for (ColliderRec* c : b.colliders) watch_[c->slot].stamp = chainStamp(*c->transform);
   }

@@ -150,6 +150,9 @@ struct BodyRec {
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
   btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
   PredictMemo prediction;
+  // The basis the transform's rotation was last written from, while nothing else wrote it.
+  btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
+  bool basisWritten = false;
 };
 
 struct PairKey {
@@ -345,6 +348,7 @@ class PhysicsCore {
   };
   std::vector<Watch> watch_;
   std::vector<ColliderRec*> moved_;  // during sync
+  std::vector<BodyRec*> falling_;    // bodies gravity pulls, in a whole step
   bool collidersChanged_ = false;
   bool movedKinematic_ = false;  // a kinematic body was moved since the last step
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
