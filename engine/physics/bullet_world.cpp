@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -240,6 +241,23 @@ void keepMoving(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
   proxy.stage = broadphase.m_stageCurrent;
 }
 
+// All three components +0, bit for bit.
+inline bool isZero(const btVector3& v) {
+  uint32_t x, y, z;
+  std::memcpy(&x, &v.m_floats[0], sizeof x);
+  std::memcpy(&y, &v.m_floats[1], sizeof y);
+  std::memcpy(&z, &v.m_floats[2], sizeof z);
+  return (x | y | z) == 0;
+}
+
+// A body at rest: nothing moves it, nothing pulls it, no force was given it.
+// Every step of Bullet's leaves such a body exactly as it is (adding zeros),
+// once one step has been taken from where it stands.
+bool atRest(const btRigidBody& r) {
+  return isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) &&
+         isZero(r.getTotalForce()) && isZero(r.getTotalTorque()) && isZero(r.getGravity());
+}
+
 // Bit for bit, so that what is computed from them is the same too.
 bool sameVector(const btVector3& a, const btVector3& b) {
   return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
@@ -300,6 +318,13 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (info && (info->empty || (info->body && info->body->kinematic))) continue;
       // A shot swept along its way has its bounds set after the step, over that way.
       if (info && info->body && info->body->swept) continue;
+      if (info && info->body && info->body->resting && o == info->body->rigid.get()) {
+        if (keepBounds(broadphase, *o, info->bounds, false)) continue;
+        // Not as it was left: it is stepped as any other from here on.
+        BodyRec& rec = *info->body;
+        rec.resting = false;
+        predict(*rec.rigid, &rec, substep_);
+      }
       if (info && keepBounds(broadphase, *o, info->bounds)) continue;
       refreshBounds(o);
       if (info) rememberBounds(*o, info->bounds);
@@ -352,13 +377,15 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // A body at rest (an enemy waiting at its post) would get the bounds it
   // has: Bullet's setAabb would then only keep its proxy among the moving
   // ones, which is done here by the same steps, without making the bounds.
-  static bool keepBounds(btDbvtBroadphase& broadphase, btCollisionObject& o,
-                         const BoundsMemo& m) {
+  // A resting body's poses are those of its last step by its own rule, its
+  // interpolation pose aside, which its prediction would make as it was.
+  static bool keepBounds(btDbvtBroadphase& broadphase, btCollisionObject& o, const BoundsMemo& m,
+                         bool comparePoses = true) {
     if (!m.valid || m.shape != o.getCollisionShape()) return false;
     auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
     if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
-    if (!samePose(m.pose, o.getWorldTransform()) ||
-        !samePose(m.interpolation, o.getInterpolationWorldTransform()) ||
+    if ((comparePoses && (!samePose(m.pose, o.getWorldTransform()) ||
+                          !samePose(m.interpolation, o.getInterpolationWorldTransform()))) ||
         !sameVector(proxy->m_aabbMin, m.min) || !sameVector(proxy->m_aabbMax, m.max) ||
         !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(m.min, m.max)))
       return false;
@@ -383,10 +410,12 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // prepare (a fast one is swept along its way after the step) and a body
   // without colliders none at all: they are only damped.
   void predictUnconstraintMotion(btScalar step) override {
+    substep_ = step;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;  // its prediction stands
       damp(*body, info ? info->body : nullptr, step);
       if (info && (info->empty || info->trigger)) {
         body->setInterpolationWorldTransform(body->getWorldTransform());
@@ -473,6 +502,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       body->setHitFraction(1);
       if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;  // it stays where it is
       const bool solved = info && info->body && info->body->solveRound == round_;
       if (solved || !body->getAngularVelocity().isZero()) {
         btTransform next;
@@ -486,6 +516,25 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       body->setInterpolationLinearVelocity(body->getLinearVelocity());
       body->setInterpolationAngularVelocity(body->getAngularVelocity());
       body->setWorldTransform(next);
+    }
+  }
+
+  // A resting body has no gravity, and no forces to clear.
+  void applyGravity() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;
+      if (body->isActive()) body->applyGravity();
+    }
+  }
+
+  void clearForces() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;
+      body->clearForces();
     }
   }
 
@@ -519,6 +568,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         BodyRec* rec = infoOf(o)->body;
         if (rec->solveRound == round_) continue;
         rec->solveRound = round_;
+        rec->resting = false;  // the solver moves it: stepped as any other from here on
         contactBodies_.push_back(const_cast<btCollisionObject*>(o));
       }
     }
@@ -530,7 +580,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
-      if (infoOf(body)->body->solveRound == round_) continue;
+      const BodyRec* rec = infoOf(body)->body;
+      if (rec->solveRound == round_ || rec->resting) continue;
       // As btSequentialImpulseConstraintSolver sets up and writes back a
       // body without contacts, term for term.
       const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
@@ -550,6 +601,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
 
  private:
   uint64_t round_ = 0;
+  btScalar substep_ = 0;  // the substep being taken
   std::vector<btPersistentManifold*> manifolds_;
   std::vector<btCollisionObject*> contactBodies_;
 };
@@ -878,6 +930,7 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
             [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
   b.hasTriggers = false;
   b.carried = nullptr;
+  b.stillSteps = 0;
   if (b.colliders.size() == 1) {
     ColliderRec* only = b.colliders[0];
     // Its pose is the body's own: the body wears its shape, without a
@@ -1057,6 +1110,7 @@ void PhysicsCore::sync() {
 }
 
 void PhysicsCore::syncBodyPose(BodyRec& b) {
+  b.stillSteps = 0;
   b.basisWritten = false;  // the transform was written: writeBack writes it whole
   Transform& t = *b.transform;
   Vector3 p = t.position();
@@ -1091,6 +1145,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
       b->dirty = true;
       return;
     }
+    b->stillSteps = 0;
     if (b->carried == &c) return;  // it is the body's own shape, at the body's pose
     // Nothing between the collider and its body was written: the body alone
     // moved, and the collider keeps its place on it.
@@ -1223,6 +1278,7 @@ void PhysicsCore::step(float dt) {
     b.touched = false;
     b.stepStart = b.rigid->getWorldTransform();
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
+    b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
   }
   if (whole) {
@@ -1298,7 +1354,7 @@ void PhysicsCore::sweepTriggers(int substep) {
   gatherPartners();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic) continue;
+    if (!b.inWorld || b.kinematic || b.resting) continue;
     const btTransform& end = b.rigid->getWorldTransform();
     if (b.carried) {
       if (b.carried->trigger)
@@ -1493,6 +1549,11 @@ void PhysicsCore::preSubstep() {
     BodyRec& b = *rec;
     if (!b.inWorld) continue;
     btRigidBody& r = *b.rigid;
+    if (b.resting) {
+      skipGyroscopicIfStill(r);
+      b.substepVelocity = r.getLinearVelocity();
+      continue;
+    }
     if (b.body->settings_.constraints != kFreezeNone && !b.kinematic) {
       // Bullet applies its factors to forces and impulses, not to every path
       // into the velocity (gyroscopic terms, rotated inertia): enforce them.
@@ -1572,11 +1633,18 @@ void PhysicsCore::writeBack() {
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.swept = false;  // its sweep is done: simulateOnly pairs it as Bullet would
+    const bool resting = b.resting;
+    b.resting = false;
     if (!b.inWorld) continue;
-    placeFollowers(b);
+    if (!resting) placeFollowers(b);
     if (b.kinematic) continue;
     const btTransform& pose = b.rigid->getWorldTransform();
-    if (pose == b.stepStart) continue;  // still: its transform already says so
+    if (pose == b.stepStart) {  // still: its transform already says so
+      const btRigidBody& r = *b.rigid;
+      b.stillSteps = isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) ? 1 : 0;
+      continue;
+    }
+    b.stillSteps = 0;
     Transform& t = *b.transform;
     // A body that did not turn since its rotation was last written from this
     // very basis would be given the same rotation again.

@@ -153,6 +153,11 @@ struct BodyRec {
   // The basis the transform's rotation was last written from, while nothing else wrote it.
   btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
   bool basisWritten = false;
+  // Steps ended where they began, at rest, since the transform, shape or
+  // bounds were last changed from outside; while at rest, Bullet's steps
+  // would leave it as it is, so they pass it by.
+  int stillSteps = 0;
+  bool resting = false;
 };
 
 struct PairKey {
