@@ -327,7 +327,14 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       }
       if (info && keepBounds(broadphase, *o, info->bounds)) continue;
       refreshBounds(o);
-      if (info) rememberBounds(*o, info->bounds);
+      // Only a body that does not move can meet the same inputs again.
+      if (info) {
+        const btRigidBody* body = info->body ? info->body->rigid.get() : nullptr;
+        if (body && isZero(body->getLinearVelocity()) && isZero(body->getAngularVelocity()))
+          rememberBounds(*o, info->bounds);
+        else
+          info->bounds.valid = false;
+      }
     }
   }
 
@@ -440,7 +447,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       return;
     }
     body.predictIntegratedTransform(step, body.getInterpolationWorldTransform());
-    m.valid = true;
+    m.valid = isZero(body.getLinearVelocity()) && isZero(body.getAngularVelocity());
+    if (!m.valid) return;  // a moving body will not stand here again
     m.step = step;
     m.linear = body.getLinearVelocity();
     m.angular = body.getAngularVelocity();
