@@ -1647,7 +1647,9 @@ void PhysicsCore::writeBack() {
     if (!resting) placeFollowers(b);
     if (b.kinematic) continue;
     const btTransform& pose = b.rigid->getWorldTransform();
-    if (pose == b.stepStart) {  // still: its transform already says so
+    // Bullet's comparison, the origin first: a moving body differs there.
+    if (pose.getOrigin() == b.stepStart.getOrigin() &&
+        pose.getBasis() == b.stepStart.getBasis()) {  // still: its transform already says so
       const btRigidBody& r = *b.rigid;
       b.stillSteps = isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) ? 1 : 0;
       continue;
@@ -1668,7 +1670,8 @@ void PhysicsCore::writeBack() {
     }
     b.syncedPosition = t.position();
     b.stamp = chainStamp(t);
-    for (ColliderRec* c : b.colliders) watch_[c->slot].stamp = chainStamp(*c->transform);
+    for (ColliderRec* c : b.colliders)
+      watch_[c->slot].stamp = c->transform == &t ? b.stamp : chainStamp(*c->transform);
   }
 }
 
