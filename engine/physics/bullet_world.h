@@ -142,9 +142,9 @@ struct BodyRec {
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
-  bool touched = false;     // in contact (not a trigger's) during the last step
-  bool swept = false;       // a shot swept along its way this step instead of paired by Bullet
-  int partnerCount = -1;    // its broadphase partners, in the core's partners_, once gathered
+  bool touched = false;   // in contact (not a trigger's) during the last step
+  bool swept = false;     // a shot swept along its way this step instead of paired by Bullet
+  int partnerCount = -1;  // its broadphase partners, in the core's partners_, once gathered
   size_t partnerFrom = 0, partnerFill = 0;
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
@@ -375,9 +375,9 @@ class PhysicsCore {
   std::vector<Event> pendingEnds_;   // owed to partners of colliders that left
   std::vector<Event> events_;
   std::vector<Event> dispatching_;
-  std::vector<ContactPoint> eventContacts_;  // of the step's events
-  Collision collision_;                      // handed to each collision moment
-  std::vector<ColliderRec*> found_;          // overlapSphere's scratch
+  std::vector<ContactPoint> eventContacts_;         // of the step's events
+  Collision collision_;                             // handed to each collision moment
+  std::vector<ColliderRec*> found_;                 // overlapSphere's scratch
   std::vector<const btBroadphaseProxy*> partners_;  // of the swept shots, by shot
 };
 
