@@ -503,11 +503,13 @@ void Engine::sweepPhases() {
   }
 }
 
-// Calls `moment` on every started, active and enabled component of the list
-// that was there when the walk began, in creation order. A moment may switch
-// components on (they are met if they come after the one running) or off.
-void Engine::runPhase(Phase phase, void (Component::*moment)()) {
-  PhaseList& list = phases_[phase];
+// Calls the phase's moment on every started, active and enabled component of
+// the list that was there when the walk began, in creation order. A moment may
+// switch components on (they are met if they come after the one running) or
+// off. One copy per phase, so each call is a plain virtual one.
+template <Engine::Phase P>
+void Engine::runPhase() {
+  PhaseList& list = phases_[P];
   const uint64_t limit = nextOrder_;
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const PhaseEntry entry = list.entries[i];
@@ -518,7 +520,12 @@ void Engine::runPhase(Phase phase, void (Component::*moment)()) {
     if (!c || !c->started_ || c->destroyed_) continue;
     assert(c->isActiveAndEnabled());
     const uint64_t inserts = list.inserts;
-    (c->*moment)();
+    if constexpr (P == kPhysicsPhase)
+      c->onPhysicsStep();
+    else if constexpr (P == kFramePhase)
+      c->onFrame();
+    else
+      c->onLateFrame();
     if (list.inserts != inserts) {
       // Entries moved: go on after the one that ran, wherever it is now.
       auto& entries = list.entries;
@@ -549,9 +556,9 @@ void Engine::advanceFrame(float dt) {
   runPhysicsSteps();
   runFirstFrameSteps();  // components that came to life during the physics steps
 
-  runPhase(kFramePhase, &Component::onFrame);
+  runPhase<kFramePhase>();
   scheduler_.runRoutinePoint(physicsRanThisFrame_);
-  runPhase(kLatePhase, &Component::onLateFrame);
+  runPhase<kLatePhase>();
   forEachSystem([&](EngineSystem& system) { system.afterLateFrame(); });
   forEachSystem([&](EngineSystem& system) { system.draw(); });
 
@@ -580,7 +587,7 @@ void Engine::runPhysicsSteps() {
   while (time_.physicsAccumulator_ + 1e-6 >= step) {
     time_.physicsAccumulator_ -= step;
     time_.inPhysicsStep_ = true;
-    runPhase(kPhysicsPhase, &Component::onPhysicsStep);
+    runPhase<kPhysicsPhase>();
     forEachSystem([&](EngineSystem& system) { system.physicsStep(time_.fixedDeltaTime_); });
     ++time_.physicsStepCount_;
     physicsRanThisFrame_ = true;

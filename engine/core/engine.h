@@ -160,7 +160,8 @@ class Engine {
   void joinPhases(Component& component);
   void leavePhases(Component& component);
   void leavePhase(Component& component, Phase phase);
-  void runPhase(Phase phase, void (Component::*moment)());
+  template <Phase P>
+  void runPhase();
   void sweepPhases();
 
   struct DelayedDestroy {
