@@ -4,8 +4,6 @@
 
 #include "app/headless.h"
 
-#include "app/scripted_player.h"
-
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -14,6 +12,9 @@
 
 #include "app/game_setup.h"
 #include "app/reporting_store.h"
+#include "app/scripted_player.h"
+#include "combat/ship_controller.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -21,7 +22,6 @@
 #include "engine/store/data_dir.h"
 #include "engine/ui/button.h"
 #include "framework/saved_keys.h"
-#include "combat/ship_controller.h"
 #include "gameflow/game_controller.h"
 #include "gameflow/level_data.h"
 #include "menus/store_manager.h"
@@ -48,6 +48,7 @@ int runHeadless(const Options& options) {
     fmt::print(stderr, "Broadside cannot start: {}\n", *error);
     return 1;
   }
+  engine::Camera::setPictureShown(engine, false);  // nothing draws
   if (setup.progressFile.empty())
     fmt::print("Saved progress: none; this run's changes are kept in memory only\n");
   else if (setup.progressReadOnly)
