@@ -4,6 +4,8 @@
 
 #include "app/headless.h"
 
+#include "app/scripted_player.h"
+
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -12,8 +14,6 @@
 
 #include "app/game_setup.h"
 #include "app/reporting_store.h"
-#include "app/scripted_player.h"
-#include "combat/ship_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -22,6 +22,7 @@
 #include "engine/store/data_dir.h"
 #include "engine/ui/button.h"
 #include "framework/saved_keys.h"
+#include "combat/ship_controller.h"
 #include "gameflow/game_controller.h"
 #include "gameflow/level_data.h"
 #include "menus/store_manager.h"
