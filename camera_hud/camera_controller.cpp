@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
@@ -10,33 +11,7 @@ using engine::Quaternion;
 using engine::Vector3;
 namespace math = engine::math;
 
-namespace {
-
-// The yaw (Euler y, in [0, 360)) of a rotation, worked out exactly as the
-// full Euler angles would give it, without the pitch and roll the chase view
-// never reads: it asks for the camera's yaw every frame.
-float yawOf(const Quaternion& q) {
-  const float x = q.x, y = q.y, z = q.z, w = q.w;
-  const float m12 = 2 * (y * z - w * x);
-  const float sp = math::clamp(-m12, -1.0f, 1.0f);
-  float yaw;
-  if (std::fabs(sp) < 0.99999f) {
-    const float m02 = 2 * (x * z + w * y);
-    const float m22 = 1 - 2 * (x * x + y * y);
-    yaw = std::atan2(m02, m22);
-  } else {
-    const float m00 = 1 - 2 * (y * y + z * z);
-    const float m20 = 2 * (x * z - w * y);
-    yaw = std::atan2(-m20, m00);
-  }
-  float d = yaw * math::kRad2Deg;
-  d = std::fmod(d, 360.0f);
-  if (d < 0) d += 360.0f;
-  if (d >= 360.0f) d -= 360.0f;
-  return d;
-}
-
-}  // namespace
+using camera_hud::yawOf;
 
 void CameraController::onEnable() {
   m_transform = &transform();

@@ -1,5 +1,6 @@
 #include "camera_hud/minimap.h"
 
+#include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -117,7 +118,7 @@ void MiniMap::place(MiniMapComponent& marker) {
       const Vector3 at = player->position();
       transform().setPosition({at.x, Hieght, at.z});
       // Straight down, rolled so that the player's heading points up.
-      transform().setEulerAngles({90, 0, -player->eulerAngles().y});
+      transform().setEulerAngles({90, 0, -camera_hud::yawOf(player->rotation())});
       state_.viewTaken = false;
     }
     return;
