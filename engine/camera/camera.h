@@ -41,7 +41,6 @@ struct CameraView {
     Vector3 v = worldToViewportPoint(world);
     return {v.x * pixelWidth, v.y * pixelHeight, v.z};
   }
-  bool operator==(const CameraView&) const = default;
 };
 
 // Where a camera draws instead of the screen: a texture known by name, of a
