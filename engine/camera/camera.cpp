@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -28,7 +30,7 @@ class CameraRegistry : public EngineSystem {
   uint64_t mainEpoch = 0;  // `epoch` when worked out; 0: never
   Camera* main = nullptr;
   std::vector<Camera*> listed;  // `cameras` as the answer was worked out
-  std::vector<bool> tagged;     // per entry of `listed`: tagged "MainCamera"
+  std::vector<char> tagged;     // per entry of `listed`: tagged "MainCamera"
   // Grows with every such change to any camera of any engine.
   static inline uint64_t epoch = 1;
   // The one asked for last: the main camera is asked for by every bar every
@@ -44,6 +46,14 @@ CameraRegistry* registry(Engine& e, bool make) {
   CameraRegistry* r = made.get();
   e.addSystem(std::move(made));
   return CameraRegistry::last = r;
+}
+
+// Equality alone, which the compiler does without a call: asked for each
+// camera at every ask for the main one.
+bool taggedMain(const Camera& c) {
+  constexpr std::string_view kMain = "MainCamera";
+  const std::string& tag = c.object().tag();
+  return tag.size() == kMain.size() && std::memcmp(tag.data(), kMain.data(), kMain.size()) == 0;
 }
 
 CameraRegistry* registry(bool make) {
@@ -171,7 +181,7 @@ Camera* Camera::main() {
   if (r->mainEpoch == CameraRegistry::epoch) {
     bool same = !r->main || (r->main->isActiveAndEnabled() && !r->main->isDestroyed());
     for (size_t i = 0; same && i < r->listed.size(); ++i)
-      same = r->listed[i]->object().compareTag("MainCamera") == r->tagged[i];
+      same = taggedMain(*r->listed[i]) == r->tagged[i];
     if (same) return r->main;
   }
   Camera* tagged = nullptr;
@@ -181,7 +191,7 @@ Camera* Camera::main() {
   for (const Ref<Camera>& ref : r->cameras) {
     Camera* c = ref.get();
     if (!c) continue;
-    const bool isMain = c->object().compareTag("MainCamera");
+    const bool isMain = taggedMain(*c);
     r->listed.push_back(c);
     r->tagged.push_back(isMain);
     if (!c->isActiveAndEnabled() || c->isDestroyed()) continue;
