@@ -110,10 +110,11 @@ class Component : public Tracked {
   bool started_ = false;
   bool destroyQueued_ = false;
   bool destroyed_ = false;
-  uint8_t hooks_ = 0b111;   // per-frame moments still assumed overridden (Engine::Phase)
-  size_t engineIndex_ = 0;  // position in the engine's component list
-  size_t typeSlot_ = 0;     // position in the engine's list of its concrete class
-  uint64_t order_ = 0;      // when the engine first saw it; lists are sorted by it
+  uint8_t hooks_ = 0b111;       // per-frame moments still assumed overridden (Engine::Phase)
+  size_t engineIndex_ = 0;      // position in the engine's component list
+  size_t typeSlot_ = 0;         // position in the engine's list of its concrete class
+  uint64_t order_ = 0;          // when the engine first saw it; lists are sorted by it
+  uint32_t phaseSlot_[3] = {};  // where it last sat in each phase list: a hint only
 };
 
 }  // namespace engine

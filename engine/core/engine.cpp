@@ -439,11 +439,17 @@ void Engine::joinPhases(Component& c) {
     if (!(c.hooks_ & (1u << p))) continue;
     PhaseList& list = phases_[p];
     auto& entries = list.entries;
+    uint32_t& slot = c.phaseSlot_[p];
     if (entries.empty() || entries.back().order < c.order_) {
+      slot = static_cast<uint32_t>(entries.size());
       entries.push_back({c.order_, &c});  // the usual case: a new component
       continue;
     }
-    auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+    auto at =
+        slot < entries.size() && entries[slot].order == c.order_
+            ? entries.begin() + slot  // its old place, kept as a hole
+            : std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+    slot = static_cast<uint32_t>(at - entries.begin());
     if (at != entries.end() && at->order == c.order_) {
       if (!at->component) {
         at->component = &c;
@@ -464,6 +470,13 @@ void Engine::leavePhases(Component& c) {
 void Engine::leavePhase(Component& c, Phase phase) {
   PhaseList& list = phases_[phase];
   auto& entries = list.entries;
+  const uint32_t slot = c.phaseSlot_[phase];
+  if (slot < entries.size() && entries[slot].component == &c) {
+    entries[slot].component = nullptr;
+    ++list.holes;
+    return;
+  }
+  // The hint is stale when entries moved since (an insert before it, a sweep).
   auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
   if (at != entries.end() && at->order == c.order_ && at->component) {
     at->component = nullptr;
@@ -477,12 +490,16 @@ void Engine::dropHook(Component& c, Phase phase) {
 }
 
 void Engine::sweepPhases() {
-  for (PhaseList& list : phases_) {
+  static_assert(sizeof(Component::phaseSlot_) / sizeof(uint32_t) == kPhaseCount);
+  for (int p = 0; p < kPhaseCount; ++p) {
+    PhaseList& list = phases_[p];
     // Holes of pooled objects are cheap to keep and refill; sweep when many.
     if (list.holes * 2 <= list.entries.size()) continue;
     std::erase_if(list.entries, [](const PhaseEntry& e) { return !e.component; });
     list.holes = 0;
     ++list.inserts;
+    for (size_t i = 0; i < list.entries.size(); ++i)
+      list.entries[i].component->phaseSlot_[p] = static_cast<uint32_t>(i);
   }
 }
 

@@ -47,18 +47,8 @@ void Transform::refreshWorldPose() const {
   worldStale_ = false;
 }
 
-Vector3 Transform::position() const {
-  if (worldStale_) refreshWorldPose();
-  return worldPosition_;
-}
-
 void Transform::setPosition(Vector3 p) {
   setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
-}
-
-Quaternion Transform::rotation() const {
-  if (worldStale_) refreshWorldPose();
-  return worldRotation_;
 }
 
 void Transform::setRotation(Quaternion q) {

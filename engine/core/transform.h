@@ -31,9 +31,15 @@ class Transform {
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 
-  Vector3 position() const;
+  Vector3 position() const {
+    if (worldStale_) refreshWorldPose();
+    return worldPosition_;
+  }
   void setPosition(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (worldStale_) refreshWorldPose();
+    return worldRotation_;
+  }
   void setRotation(Quaternion q);
   void setPositionAndRotation(Vector3 p, Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }

@@ -243,6 +243,32 @@ TEST_F(Lifecycle, FrameUpdatesFollowCreationOrderWhileComponentsSwitch) {
                               "mid:late", "late:late", "last:late"}));
 }
 
+// Components leave and rejoin the frame's lists while the lists are closed up
+// and grow in the middle: whatever moved, exactly the live ones get moments.
+TEST_F(Lifecycle, FrameListsStayExactAsTheyAreClosedUpAndRefilled) {
+  std::vector<Recorder*> r;
+  for (int i = 0; i < 8; ++i)
+    r.push_back(engine.createObject("o")->addComponent<Recorder>(std::to_string(i)));
+  engine.advanceFrame(0.005f);
+  auto frames = [&] {
+    journal().clear();
+    engine.advanceFrame(0.005f);
+    Lines out;
+    for (const std::string& line : journal())
+      if (line.ends_with(":frame")) out.push_back(line.substr(0, line.size() - 6));
+    return out;
+  };
+  for (int i : {0, 1, 2, 3, 4}) r[i]->setEnabled(false);
+  EXPECT_EQ(frames(), (Lines{"5", "6", "7"}));  // more holes than entries: closed up
+  r[1]->setEnabled(true);                       // back in front of the rest
+  r[6]->object().setActive(false);
+  r[7]->setEnabled(false);
+  EXPECT_EQ(frames(), (Lines{"1", "5"}));
+  for (int i : {0, 2, 6, 7}) r[i]->object().setActive(true), r[i]->setEnabled(true);
+  r[5]->setEnabled(false);
+  EXPECT_EQ(frames(), (Lines{"0", "1", "2", "6", "7"}));
+}
+
 TEST_F(Lifecycle, ObjectsWithATagAreFoundInCreationOrderAsTagsChange) {
   SceneObject* a = engine.createObject("a");
   SceneObject* b = engine.createObject("b");
