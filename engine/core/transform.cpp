@@ -31,11 +31,10 @@ void Transform::setLocalScale(Vector3 s) {
 void Transform::poseChanged() {
   if (worldStale_) return;  // and so is everything below
   worldStale_ = true;
+  axesStale_ = true;
   for (Transform* child : children_) child->poseChanged();
 }
 
-// The same arithmetic as walking the chain each time, so a kept pose is the
-// one a fresh walk would give.
 void Transform::refreshWorldPose() const {
   if (parent_) {
     worldRotation_ = (parent_->rotation() * localRotation_).normalized();
@@ -45,6 +44,28 @@ void Transform::refreshWorldPose() const {
     worldPosition_ = localPosition_;
   }
   worldStale_ = false;
+}
+
+// Called with the pose fresh, and so the parent's pose and axes too.
+void Transform::refreshWorldAxes() const {
+  const Quaternion& q = localRotation_;
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  const Vector3 axes[3] = {
+      Vector3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)} * localScale_.x,
+      Vector3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)} * localScale_.y,
+      Vector3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)} * localScale_.z,
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (!parent_) {
+      worldAxes_[i] = axes[i];
+      continue;
+    }
+    const Vector3* up = parent_->worldAxes_;
+    worldAxes_[i] = up[0] * axes[i].x + up[1] * axes[i].y + up[2] * axes[i].z;
+  }
+  axesStale_ = false;
 }
 
 void Transform::setPosition(Vector3 p) {
@@ -86,11 +107,6 @@ void Transform::rotateAround(Vector3 point, Vector3 axis, float degrees) {
   Quaternion r = Quaternion::angleAxis(degrees, axis);
   setPosition(point + r * (position() - point));
   setRotation(r * rotation());
-}
-
-Vector3 Transform::transformPoint(Vector3 local) const {
-  Vector3 p = localRotation_ * Vector3::scale(localScale_, local) + localPosition_;
-  return parent_ ? parent_->transformPoint(p) : p;
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {

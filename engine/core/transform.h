@@ -59,7 +59,12 @@ class Transform {
   void rotate(Vector3 eulerDegrees, Space space = Space::Self);
   void rotateAround(Vector3 point, Vector3 axis, float degrees);
 
-  Vector3 transformPoint(Vector3 local) const;
+  Vector3 transformPoint(Vector3 local) const {
+    if (worldStale_) refreshWorldPose();
+    if (axesStale_) refreshWorldAxes();
+    return worldAxes_[0] * local.x + worldAxes_[1] * local.y + worldAxes_[2] * local.z +
+           worldPosition_;
+  }
   Vector3 inverseTransformPoint(Vector3 world) const;
   Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 inverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
@@ -91,6 +96,7 @@ class Transform {
   // A stale transform's descendants are all stale too.
   void poseChanged();
   void refreshWorldPose() const;
+  void refreshWorldAxes() const;
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;
@@ -100,8 +106,14 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
   uint64_t revision_ = 0;
   mutable bool worldStale_ = true;
+  mutable bool axesStale_ = true;
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
+  // Where the local unit axes land in the world, scale and all: with the
+  // position, the whole local-to-world map, so a point below is placed in one
+  // step however deep the chain. Kept apart from the pose, since most reads
+  // want only the pose.
+  mutable Vector3 worldAxes_[3];
 };
 
 }  // namespace engine

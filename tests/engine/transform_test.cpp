@@ -11,7 +11,8 @@ using engine::Vector3;
 namespace {
 
 // The world pose by a fresh walk up the chain, for comparison with what a
-// transform keeps between reads.
+// transform keeps between reads (a kept position is placed in one step, so it
+// agrees to rounding).
 Vector3 walkPoint(const Transform& t, Vector3 local) {
   Vector3 p = t.localRotation() * Vector3::scale(t.localScale(), local) + t.localPosition();
   return t.parent() ? walkPoint(*t.parent(), p) : p;
@@ -19,6 +20,12 @@ Vector3 walkPoint(const Transform& t, Vector3 local) {
 Quaternion walkRotation(const Transform& t) {
   return t.parent() ? (walkRotation(*t.parent()) * t.localRotation()).normalized()
                     : t.localRotation();
+}
+
+void expectNear(Vector3 got, Vector3 want) {
+  EXPECT_NEAR(got.x, want.x, 1e-4f);
+  EXPECT_NEAR(got.y, want.y, 1e-4f);
+  EXPECT_NEAR(got.z, want.z, 1e-4f);
 }
 
 }  // namespace
@@ -72,17 +79,18 @@ TEST(Transform, WorldPoseFollowsEveryWriteAbove) {
     mid.setLocalRotation(Quaternion::euler(0, -45, 0));
     leaf.setLocalPosition({2, 0, 0});
     other.setLocalPosition({-3, 0, 8});
-    const Vector3 before = leaf.position();  // kept from here on
+    (void)leaf.position();  // kept from here on
     (void)leaf.rotation();
     c.write(root, mid, leaf, other);
     const Vector3 expected =
         leaf.parent() ? walkPoint(*leaf.parent(), leaf.localPosition()) : leaf.localPosition();
-    EXPECT_EQ(leaf.position(), expected) << "before: " << before.x << ", " << before.y;
+    expectNear(leaf.position(), expected);
     const Quaternion q = leaf.rotation(), w = walkRotation(leaf);
     EXPECT_EQ(q.x, w.x);
     EXPECT_EQ(q.y, w.y);
     EXPECT_EQ(q.z, w.z);
     EXPECT_EQ(q.w, w.w);
-    EXPECT_EQ(mid.position(), walkPoint(*mid.parent(), mid.localPosition()));
+    expectNear(mid.position(), walkPoint(*mid.parent(), mid.localPosition()));
+    expectNear(mid.transformPoint({1, -2, 3}), walkPoint(mid, {1, -2, 3}));
   }
 }
