@@ -163,24 +163,43 @@ void AutomaticShooter::onFrame() {
   AutomaticWeapons* controller = autoWeaponManager.get();
   if (!controller) return;  // not listed by any controller: a setup error
   Transform* t = controller->target.get();
-  Transform* turning = watcher.get();
   if (t) {
-    if (isRotate && turning) {
-      const Vector3 d = t->position() - turning->position();
-      if (Vector3::dot(turning->forward().normalized(), d.normalized()) <= 0) return;
-      const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
+    const Vector3 at = t->position();
+    Transform* turning = isRotate ? watcher.get() : nullptr;
+    Vector3 pivot;
+    Quaternion turned;
+    if (turning) {
+      pivot = turning->position();
+      const Vector3 d = at - pivot;
       const Quaternion current = turning->rotation();
+      const Vector3 forward = current * Vector3::forward();
+      if (Vector3::dot(forward.normalized(), d.normalized()) <= 0) return;
+      const Quaternion look = Quaternion::lookRotation(d, Vector3::up());
       // The raw mix is not of unit length; normalised it is the target's
       // bearing for a level turret.
-      turning->setRotation(Quaternion(current.x, look.y, current.z, look.w).normalized());
+      turned = Quaternion(current.x, look.y, current.z, look.w).normalized();
+      turning->setRotation(turned);
     }
-    if (Transform* point = shootingPoint.get()) point->lookAt(t->position() + t->up() * 10.0f);
+    if (Transform* point = shootingPoint.get()) {
+      const Vector3 spot = at + t->up() * 10.0f;
+      if (turning && point->parent() == turning) {
+        // The gun group is only for show: placed by the turn just made, not
+        // by reading the turned pose back down the whole hierarchy.
+        const Vector3 from =
+            pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
+        const Vector3 d = spot - from;
+        if (d.sqrMagnitude() >= 1e-12f)
+          point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
+      } else {
+        point->lookAt(spot);
+      }
+    }
     if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
     if (!isShooting) AnimateWeapon(true);
     return;
   }
   if (isShooting) {
     AnimateWeapon(false);
-    if (turning) turning->setLocalEulerAngles({0, 0, 0});
+    if (Transform* turning = watcher.get()) turning->setLocalEulerAngles({0, 0, 0});
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/debug/debug_draw.h"
 #include "engine/math/color.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
 #include "engine/math/vector.h"
 
@@ -92,14 +93,40 @@ void EnemyAlert::onPhysicsStep() {
   EnemySight* eyes = sight.get();
   engine::SceneObject* watched = eyes ? eyes->player.get() : nullptr;
   if (!watched) return;
-  Vector3 to = watched->transform().position() - transform().position();
+  engine::Transform& self = transform();
+  Vector3 to = watched->transform().position() - self.position();
   to.y = 0;
   if (to.sqrMagnitude() < 1) return;
-  const Vector3 euler = transform().eulerAngles();
-  const float wanted = std::atan2(to.x, to.z) * engine::math::kRad2Deg;
-  const float yaw =
-      engine::math::moveTowardsAngle(euler.y, wanted, turnRate * engine().time().deltaTime());
-  transform().setEulerAngles({euler.x, yaw, euler.z});
+  const Quaternion q = self.rotation();
+  const float step = turnRate * engine().time().deltaTime();
+  // Euler angles (pitch, yaw, roll) apply yaw last; a bow pointing straight
+  // up or down has no yaw of its own, and `eulerAngles` decides what it is.
+  if (std::fabs(2 * (q.y * q.z - q.w * q.x)) >= 0.99999f) {
+    const Vector3 euler = q.eulerAngles();
+    const float wanted = std::atan2(to.x, to.z) * engine::math::kRad2Deg;
+    self.setEulerAngles({euler.x, engine::math::moveTowardsAngle(euler.y, wanted, step), euler.z});
+    return;
+  }
+  // The bow's heading in the horizontal plane, whose angle is that yaw.
+  const float hx = 2 * (q.x * q.z + q.w * q.y), hz = 1 - 2 * (q.x * q.x + q.y * q.y);
+  // Sine and cosine, times both lengths, of the turn from the heading to the
+  // player (clockwise seen from above, as yaw counts).
+  const float sine = hz * to.x - hx * to.z;
+  const float cosine = hx * to.x + hz * to.z;
+  if (sine == 0 && cosine > 0) return;  // dead ahead
+  if (step != turnStep_.degrees) {
+    const float half = step * engine::math::kDeg2Rad * 0.5f;
+    turnStep_ = {step, std::cos(2 * half), std::sin(half), std::cos(half)};
+  }
+  // Turning about the world's up changes the yaw alone: the pose that taking
+  // the angles apart and putting them back with the new yaw would give.
+  const float length = std::sqrt(sine * sine + cosine * cosine);
+  const Quaternion turn =
+      cosine >= turnStep_.cosine * length
+          ? Quaternion{0, sine, 0, length + cosine}.normalized()  // within reach: half-angle
+          : Quaternion{0, sine < 0 ? -turnStep_.halfSine : turnStep_.halfSine, 0,
+                       turnStep_.halfCosine};
+  self.setRotation(turn * q);
 }
 
 bool EnemyAlert::receiveMessage(std::string_view message, const engine::MessageArg& arg) {

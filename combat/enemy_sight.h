@@ -97,4 +97,11 @@ class EnemyAlert : public engine::Component {
     State& operator=(const State&) { return *this; }
   };
   State state_;
+  // The last physics step's turn limit, with its cosine and half-angle sine
+  // and cosine: the step rarely changes.
+  struct TurnStep {
+    float degrees = -1;
+    float cosine = 1, halfSine = 0, halfCosine = 1;
+  };
+  TurnStep turnStep_;
 };

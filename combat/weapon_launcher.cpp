@@ -95,21 +95,51 @@ void WeaponLauncher::onFrame() {
     CurrentCamera = engine::Camera::main();
     if (!CurrentCamera) CurrentCamera = engine::Camera::current();
   }
-  if (!OnActive) return;
-  turnTowardsAim();
-  lockOnAndReload();
+  if (!OnActive) {
+    // An inactive launcher's aim stands still where it last pointed.
+    if (aimAhead_) {
+      aimPoint();
+      aimAhead_ = false;
+    }
+    return;
+  }
+  if (rotateTowardsAim || TorqueObject.serial() != 0) turnTowardsAim();
+  // A loaded gun that neither seeks nor holds a lock has nothing to do here.
+  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1) lockOnAndReload();
 }
 
 void WeaponLauncher::onPhysicsStep() {
-  if (OnActive) aimingStep();
+  if (!OnActive) return;
+  if (!OnScreenAiming && !OnCrosshairAiming) {
+    // Straight ahead, only the launcher's own turn, shot and HUD read the
+    // point, so it is worked out when they do, not every step for every gun.
+    aimAhead_ = true;
+    AimObject = nullptr;
+    return;
+  }
+  aimingStep();
 }
 
 void WeaponLauncher::onLateFrame() {
   hudMarks_.clear();
-  if (OnActive) drawHud();
+  // Only a seeker's markers and the crosshair are ever drawn.
+  if (OnActive && (Seeker || ShowCrosshair)) drawHud();
+}
+
+Vector3 WeaponLauncher::aimPoint() {
+  if (aimAhead_) {
+    const Transform& self = transform();
+    AimPoint = self.position() + self.forward() * static_cast<float>(MaxAimRange);
+  }
+  return AimPoint;
 }
 
 void WeaponLauncher::aimingStep() {
+  // A mode just switched on starts from the point last aimed at.
+  if (aimAhead_) {
+    aimPoint();
+    aimAhead_ = false;
+  }
   const float range = static_cast<float>(MaxAimRange);
   if (OnScreenAiming) {
     engine::Camera* camera = CurrentCamera.get();
@@ -127,11 +157,6 @@ void WeaponLauncher::aimingStep() {
       AimPoint = ray.origin + ray.direction * range;
       AimObject = nullptr;
     }
-    return;
-  }
-  if (!OnCrosshairAiming) {
-    AimPoint = transform().position() + transform().forward() * range;
-    AimObject = nullptr;
     return;
   }
   Aim_Manager* aim = _aimManager.get();
@@ -155,8 +180,9 @@ void WeaponLauncher::aimingStep() {
 
 void WeaponLauncher::turnTowardsAim() {
   if (rotateTowardsAim) {
+    const Vector3 aim = aimPoint();
     Transform& turning = weaponTransform();
-    const Quaternion look = Quaternion::lookRotation(AimPoint - turning.position());
+    const Quaternion look = Quaternion::lookRotation(aim - turning.position());
     const Quaternion current = turning.rotation();
     // Only the vertical-axis part of the look is taken, so a level weapon
     // turns without pitching.
@@ -164,7 +190,7 @@ void WeaponLauncher::turnTowardsAim() {
     canShoot = true;
     if (!MissileOuter.empty())
       if (Transform* outer = MissileOuter[static_cast<size_t>(currentOuter)].get())
-        outer->lookAt(AimPoint);
+        outer->lookAt(aim);
   }
   if (SceneObject* spinning = TorqueObject.get()) {
     const float dt = engine().time().deltaTime();
@@ -202,8 +228,9 @@ void WeaponLauncher::Shoot() {
   if (SceneObject* muzzle = Muzzle.get()) {
     SceneObject* flash =
         combat::spawn(*muzzle, shotPosition, shotRotation, combat::lifeOf(MuzzleLifeTime));
-    flash->transform().setParent(&transform());
-    if (nextOuter) flash->transform().setParent(nextOuter);
+    // A child of the launcher, or of the next muzzle point when there are
+    // any: straight there, keeping its world pose either way.
+    flash->transform().setParent(nextOuter ? nextOuter : &transform());
   }
 
   if (SceneObject* missile = Missile.get()) {
@@ -238,7 +265,7 @@ void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
       100.0f;
   Vector3 direction;
   if (OnScreenAiming || OnCrosshairAiming) {
-    direction = AimPoint - weaponTransform().position();
+    direction = aimPoint() - weaponTransform().position();
   } else {
     Transform* outer =
         MissileOuter.empty() ? nullptr : MissileOuter[static_cast<size_t>(currentOuter)].get();
@@ -269,12 +296,6 @@ void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
       // Not normalised: in the aiming modes the push grows with the distance.
       body->addForce(v * ForceShoot, engine::ForceMode::Force);
     }
-}
-
-bool WeaponLauncher::lockable(const SceneObject& object) const {
-  const Vector3 offset = object.transform().position() - transform().position();
-  return Vector3::dot(offset.normalized(), transform().forward()) >= AimDirection &&
-         offset.magnitude() < DistanceLock;
 }
 
 void WeaponLauncher::lockOnAndReload() {
@@ -336,17 +357,27 @@ void WeaponLauncher::lockOnAndReload() {
 }
 
 void WeaponLauncher::drawHud() {
-  if (Seeker) {
-    if (SceneObject* locked = target.get()) markTarget(*locked, true);
+  engine::Camera* camera = CurrentCamera.get();
+  // Without the HUD or a camera a marker draws nothing and moves nothing.
+  if (Seeker && ShowHUD && camera) {
+    const Transform& self = transform();
+    const Vector3 here = self.position();
+    const Vector3 forward = self.forward();
+    const Transform& view = camera->transform();
+    const HudView seen{camera, view.position(), view.forward(), here, aimPoint()};
+    if (SceneObject* locked = target.get()) markTarget(seen, *locked, true);
     combat::TagIndex& index = combat::tagIndex(engine());
     for (const std::string& tag : TargetTag)
       index.forEach(engine(), tag, [&](SceneObject& candidate) {
-        if (lockable(candidate)) markTarget(candidate, false);
+        const Vector3 offset = candidate.transform().position() - here;
+        // Within `DistanceLock` and inside the cone of `AimDirection`.
+        if (Vector3::dot(offset.normalized(), forward) >= AimDirection &&
+            offset.magnitude() < DistanceLock)
+          markTarget(seen, candidate, false);
       });
   }
-  engine::Camera* camera = CurrentCamera.get();
   if (ShowCrosshair && !OnCrosshairAiming && camera && CrosshairTexture.set()) {
-    const Vector3 screen = camera->worldToScreenPoint(AimPoint);
+    const Vector3 screen = camera->worldToScreenPoint(aimPoint());
     crosshairPos += (screen - crosshairPos) / 5.0f;
     HudMark mark;
     mark.kind = HudMark::Kind::Crosshair;
@@ -358,25 +389,22 @@ void WeaponLauncher::drawHud() {
   }
 }
 
-void WeaponLauncher::markTarget(SceneObject& object, bool locked) {
-  engine::Camera* camera = CurrentCamera.get();
-  if (!ShowHUD || !camera) return;
-  Transform& view = camera->transform();
+void WeaponLauncher::markTarget(const HudView& seen, SceneObject& object, bool locked) {
   if (SceneObject* mark = crosshair.get()) {
-    mark->transform().setPosition(AimPoint);
-    mark->transform().setRotation(Quaternion::lookRotation(view.forward()));
+    mark->transform().setPosition(seen.aim);
+    mark->transform().setRotation(Quaternion::lookRotation(seen.viewForward));
   }
-  const Vector3 toObject = (object.transform().position() - view.position()).normalized();
-  if (Vector3::dot(toObject, view.forward()) <= 0.5f) return;
-  const Vector3 screen = camera->worldToScreenPoint(object.transform().position());
-  const Vector2 centre{screen.x, static_cast<float>(camera->pixelHeight()) - screen.y};
+  const Vector3 at = object.transform().position();
+  const Vector3 toObject = (at - seen.viewPosition).normalized();
+  if (Vector3::dot(toObject, seen.viewForward) <= 0.5f) return;
+  const Vector3 screen = seen.camera->worldToScreenPoint(at);
+  const Vector2 centre{screen.x, static_cast<float>(seen.camera->pixelHeight()) - screen.y};
   HudMark mark;
   mark.kind = locked ? HudMark::Kind::Locked : HudMark::Kind::Candidate;
   mark.texture = locked ? TargetLockedTexture : TargetLockOnTexture;
   mark.rect = centredOn(centre, mark.texture.size);
   if (locked) {
-    const float metres =
-        std::floor(Vector3::distance(object.transform().position(), transform().position()));
+    const float metres = std::floor(Vector3::distance(at, seen.launcher));
     mark.label = object.name() + " " + std::to_string(static_cast<long long>(metres)) + "m.";
     mark.labelRect = {{mark.rect.max().x, centre.y - 15}, {200, 30}};
   }

@@ -137,6 +137,8 @@ class WeaponLauncher : public WeaponBase {
   engine::Ref<engine::SceneObject> crosshair;
 
  public:
+  // Aiming straight ahead, the aim point follows the launcher and is worked
+  // out when read: read it through `aimPoint()`.
   engine::Vector3 AimPoint;
   engine::Ref<engine::SceneObject> AimObject;
   engine::Ref<engine::Camera> CurrentCamera;
@@ -144,6 +146,9 @@ class WeaponLauncher : public WeaponBase {
  private:
   engine::Vector3 crosshairPos;
   int32_t currentOuter = 0;
+  // Set by an active aiming step straight ahead: `AimPoint` is the launcher's
+  // position + forward × range, whenever read.
+  bool aimAhead_ = false;
 
  public:
   // The fire call; calling it every frame is fine, the fire gate decides.
@@ -151,6 +156,8 @@ class WeaponLauncher : public WeaponBase {
   // Drops the locked target and restarts the lock-on delay.
   void Unlock();
 
+  // `AimPoint`, brought up to date first when it follows the launcher.
+  engine::Vector3 aimPoint();
   engine::SceneObject* lockedTarget() const { return target.get(); }
   int32_t nextOuter() const { return currentOuter; }
   engine::SceneObject* crosshairObject() const { return crosshair.get(); }
@@ -166,13 +173,18 @@ class WeaponLauncher : public WeaponBase {
  private:
   float now() const;
   engine::Transform& weaponTransform();
+  // The screen and crosshair aiming modes.
   void aimingStep();
   void turnTowardsAim();
   void lockOnAndReload();
+  // What one HUD pass sees, read once for all its markers.
+  struct HudView {
+    engine::Camera* camera;
+    engine::Vector3 viewPosition, viewForward;
+    engine::Vector3 launcher, aim;
+  };
   void drawHud();
-  void markTarget(engine::SceneObject& object, bool locked);
-  // Within `DistanceLock` and inside the cone of `AimDirection`.
-  bool lockable(const engine::SceneObject& object) const;
+  void markTarget(const HudView& seen, engine::SceneObject& object, bool locked);
   void fireProjectile(engine::SceneObject& missile, engine::Vector3 position);
 
   std::vector<HudMark> hudMarks_;

@@ -143,6 +143,23 @@ TEST(WeaponLauncher, TurningTowardTheAimIsYawOnlyAndAllowsShots) {
   EXPECT_TRUE(s.launcher->canShoot);
 }
 
+TEST(WeaponLauncher, AStraightAheadAimFollowsTheGunWhileActiveAndStandsStillOnceInactive) {
+  LauncherScene s;
+  s.launcher->OnActive = true;
+  s.launcher->MaxAimRange = 100;
+  s.ship->transform().setPosition({5, 0, 0});
+  s.frames(3);
+  EXPECT_LT(Vector3::distance(s.launcher->aimPoint(), {5, 0, 100}), 1e-3f);
+  s.ship->transform().setEulerAngles({0, 90, 0});  // the parent turns, the gun with it
+  s.frames(3);
+  EXPECT_LT(Vector3::distance(s.launcher->aimPoint(), {105, 0, 0}), 1e-3f);
+  s.launcher->OnActive = false;
+  s.frames();
+  s.ship->transform().setEulerAngles({0, 0, 0});
+  s.frames(3);
+  EXPECT_LT(Vector3::distance(s.launcher->aimPoint(), {105, 0, 0}), 1e-3f);
+}
+
 TEST(WeaponLauncher, ProjectilesCarryTheOwnerTagsAndLockedTarget) {
   LauncherScene s;
   auto* damage = s.round->addComponent<Damage>();
