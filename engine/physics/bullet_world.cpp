@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/scene_object.h"
@@ -23,6 +25,8 @@ constexpr float kMaxSubstep = 1.0f / 120.0f;
 // along each axis and turns it at most this many radians.
 constexpr float kSlowTravel = 0.1f;
 constexpr float kSlowTurn = 0.05f;
+// How many of its steps' ways a swept shot's broadphase bounds reach.
+constexpr float kWayAhead = 4.0f;
 constexpr int kGroup = btBroadphaseProxy::AllFilter;
 constexpr int kMask = btBroadphaseProxy::AllFilter;
 
@@ -220,6 +224,52 @@ int sweptSphereTouches(const btCollisionShape& shape, const btTransform& pose, c
   return f1 <= 0 || f2 <= 0;
 }
 
+// What Bullet's setAabb does besides the bounds: the proxy moves to the
+// stage list of the current round, so that it stays among the moving ones.
+void keepMoving(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
+  btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
+  if (proxy.links[0])
+    proxy.links[0]->links[1] = proxy.links[1];
+  else
+    from = proxy.links[1];
+  if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+  btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+  proxy.links[0] = nullptr;
+  proxy.links[1] = to;
+  if (to) to->links[0] = &proxy;
+  to = &proxy;
+  proxy.stage = broadphase.m_stageCurrent;
+}
+
+// All three components +0, bit for bit.
+inline bool isZero(const btVector3& v) {
+  uint32_t x, y, z;
+  std::memcpy(&x, &v.m_floats[0], sizeof x);
+  std::memcpy(&y, &v.m_floats[1], sizeof y);
+  std::memcpy(&z, &v.m_floats[2], sizeof z);
+  return (x | y | z) == 0;
+}
+
+// A body at rest: nothing moves it, nothing pulls it, no force was given it.
+// Every step of Bullet's leaves such a body exactly as it is (adding zeros),
+// once one step has been taken from where it stands.
+bool atRest(const btRigidBody& r) {
+  return isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) &&
+         isZero(r.getTotalForce()) && isZero(r.getTotalTorque()) && isZero(r.getGravity());
+}
+
+// Bit for bit, so that what is computed from them is the same too.
+bool sameVector(const btVector3& a, const btVector3& b) {
+  return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool samePose(const btTransform& a, const btTransform& b) {
+  const btMatrix3x3& x = a.getBasis();
+  const btMatrix3x3& y = b.getBasis();
+  return sameVector(a.getOrigin(), b.getOrigin()) && sameVector(x[0], y[0]) &&
+         sameVector(x[1], y[1]) && sameVector(x[2], y[2]);
+}
+
 }  // namespace
 
 int substepsFor(float step) {
@@ -260,13 +310,106 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // sync; a body without colliders meets nothing, so its bounds are left
   // where it entered.
   void updateAabbs() override {
+    auto& broadphase = *static_cast<btDbvtBroadphase*>(getBroadphase());
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
       if (!o->isActive()) continue;
-      const ObjectInfo* info = infoOf(o);
+      ObjectInfo* info = infoOf(o);
       if (info && (info->empty || (info->body && info->body->kinematic))) continue;
-      updateSingleAabb(o);
+      // A shot swept along its way has its bounds set after the step, over that way.
+      if (info && info->body && info->body->swept) continue;
+      if (info && info->body && info->body->resting && o == info->body->rigid.get()) {
+        if (keepBounds(broadphase, *o, info->bounds, false)) continue;
+        // Not as it was left: it is stepped as any other from here on.
+        BodyRec& rec = *info->body;
+        rec.resting = false;
+        predict(*rec.rigid, &rec, substep_);
+      }
+      if (info && keepBounds(broadphase, *o, info->bounds)) continue;
+      refreshBounds(o);
+      // Only a body that does not move can meet the same inputs again.
+      if (info) {
+        const btRigidBody* body = info->body ? info->body->rigid.get() : nullptr;
+        if (body && isZero(body->getLinearVelocity()) && isZero(body->getAngularVelocity()))
+          rememberBounds(*o, info->bounds);
+        else
+          info->bounds.valid = false;
+      }
     }
+  }
+
+ public:
+  // Bullet's updateSingleAabb, step for step, but for two shortcuts that
+  // change nothing: the bounds are made once when both poses are the same,
+  // and a proxy whose tree leaf holds its new bounds just takes them (all
+  // that setAabb would do then).
+  void refreshBounds(btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    btVector3 lo, hi;
+    shape->getAabb(o->getWorldTransform(), lo, hi);
+    lo -= threshold;
+    hi += threshold;
+    if (getDispatchInfo().m_useContinuous &&
+        o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !o->isStaticOrKinematicObject() &&
+        !samePose(o->getInterpolationWorldTransform(), o->getWorldTransform())) {
+      btVector3 lo2, hi2;
+      shape->getAabb(o->getInterpolationWorldTransform(), lo2, hi2);
+      lo2 -= threshold;
+      hi2 += threshold;
+      lo.setMin(lo2);
+      hi.setMax(hi2);
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (!proxy) return;
+    if (!(o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))) {
+      updateSingleAabb(o);  // Bullet's own answer to bounds gone astray
+      return;
+    }
+    auto& broadphase = *static_cast<btDbvtBroadphase*>(getBroadphase());
+    if (proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+        proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+      ++broadphase.m_updates_call;
+      proxy->m_aabbMin = lo;
+      proxy->m_aabbMax = hi;
+      keepMoving(broadphase, *proxy);
+      return;
+    }
+    broadphase.setAabb(proxy, lo, hi, m_dispatcher1);
+  }
+
+ protected:
+  // A body at rest (an enemy waiting at its post) would get the bounds it
+  // has: Bullet's setAabb would then only keep its proxy among the moving
+  // ones, which is done here by the same steps, without making the bounds.
+  // A resting body's poses are those of its last step by its own rule, its
+  // interpolation pose aside, which its prediction would make as it was.
+  static bool keepBounds(btDbvtBroadphase& broadphase, btCollisionObject& o, const BoundsMemo& m,
+                         bool comparePoses = true) {
+    if (!m.valid || m.shape != o.getCollisionShape()) return false;
+    auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+    if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
+    if ((comparePoses && (!samePose(m.pose, o.getWorldTransform()) ||
+                          !samePose(m.interpolation, o.getInterpolationWorldTransform()))) ||
+        !sameVector(proxy->m_aabbMin, m.min) || !sameVector(proxy->m_aabbMax, m.max) ||
+        !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(m.min, m.max)))
+      return false;
+    ++broadphase.m_updates_call;
+    keepMoving(broadphase, *proxy);
+    return true;
+  }
+
+  static void rememberBounds(const btCollisionObject& o, BoundsMemo& m) {
+    const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    m.valid = proxy && o.isActive();
+    if (!m.valid) return;
+    m.shape = o.getCollisionShape();
+    m.pose = o.getWorldTransform();
+    m.interpolation = o.getInterpolationWorldTransform();
+    m.min = proxy->m_aabbMin;
+    m.max = proxy->m_aabbMax;
   }
 
   // The predicted pose only stretches a body's bounds toward where it goes,
@@ -274,17 +417,43 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // prepare (a fast one is swept along its way after the step) and a body
   // without colliders none at all: they are only damped.
   void predictUnconstraintMotion(btScalar step) override {
+    substep_ = step;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;  // its prediction stands
       damp(*body, info ? info->body : nullptr, step);
       if (info && (info->empty || info->trigger)) {
         body->setInterpolationWorldTransform(body->getWorldTransform());
         continue;
       }
-      body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+      predict(*body, info ? info->body : nullptr, step);
     }
+  }
+
+  // Bullet's prediction depends on the pose, the velocities and the step
+  // alone: a body at rest takes the one it had.
+  static void predict(btRigidBody& body, BodyRec* rec, btScalar step) {
+    if (!rec) {
+      body.predictIntegratedTransform(step, body.getInterpolationWorldTransform());
+      return;
+    }
+    PredictMemo& m = rec->prediction;
+    if (m.valid && m.step == step && sameVector(m.linear, body.getLinearVelocity()) &&
+        sameVector(m.angular, body.getAngularVelocity()) &&
+        samePose(m.from, body.getWorldTransform())) {
+      body.setInterpolationWorldTransform(m.predicted);
+      return;
+    }
+    body.predictIntegratedTransform(step, body.getInterpolationWorldTransform());
+    m.valid = isZero(body.getLinearVelocity()) && isZero(body.getAngularVelocity());
+    if (!m.valid) return;  // a moving body will not stand here again
+    m.step = step;
+    m.linear = body.getLinearVelocity();
+    m.angular = body.getAngularVelocity();
+    m.from = body.getWorldTransform();
+    m.predicted = body.getInterpolationWorldTransform();
   }
 
   // Bullet's damping, (1 - d)^t on each velocity, with the two powers kept
@@ -341,6 +510,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       body->setHitFraction(1);
       if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;  // it stays where it is
       const bool solved = info && info->body && info->body->solveRound == round_;
       if (solved || !body->getAngularVelocity().isZero()) {
         btTransform next;
@@ -354,6 +524,25 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       body->setInterpolationLinearVelocity(body->getLinearVelocity());
       body->setInterpolationAngularVelocity(body->getAngularVelocity());
       body->setWorldTransform(next);
+    }
+  }
+
+  // A resting body has no gravity, and no forces to clear.
+  void applyGravity() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;
+      if (body->isActive()) body->applyGravity();
+    }
+  }
+
+  void clearForces() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const ObjectInfo* info = infoOf(body);
+      if (info && info->body && info->body->resting) continue;
+      body->clearForces();
     }
   }
 
@@ -387,6 +576,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         BodyRec* rec = infoOf(o)->body;
         if (rec->solveRound == round_) continue;
         rec->solveRound = round_;
+        rec->resting = false;  // the solver moves it: stepped as any other from here on
         contactBodies_.push_back(const_cast<btCollisionObject*>(o));
       }
     }
@@ -398,7 +588,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
-      if (infoOf(body)->body->solveRound == round_) continue;
+      const BodyRec* rec = infoOf(body)->body;
+      if (rec->solveRound == round_ || rec->resting) continue;
       // As btSequentialImpulseConstraintSolver sets up and writes back a
       // body without contacts, term for term.
       const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
@@ -418,6 +609,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
 
  private:
   uint64_t round_ = 0;
+  btScalar substep_ = 0;  // the substep being taken
   std::vector<btPersistentManifold*> manifolds_;
   std::vector<btCollisionObject*> contactBodies_;
 };
@@ -746,6 +938,7 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
             [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
   b.hasTriggers = false;
   b.carried = nullptr;
+  b.stillSteps = 0;
   if (b.colliders.size() == 1) {
     ColliderRec* only = b.colliders[0];
     // Its pose is the body's own: the body wears its shape, without a
@@ -925,6 +1118,8 @@ void PhysicsCore::sync() {
 }
 
 void PhysicsCore::syncBodyPose(BodyRec& b) {
+  b.stillSteps = 0;
+  b.basisWritten = false;  // the transform was written: writeBack writes it whole
   Transform& t = *b.transform;
   Vector3 p = t.position();
   Quaternion q = t.rotation();
@@ -944,10 +1139,10 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
   if (b.kinematic) movedKinematic_ = true;
-  world_->updateSingleAabb(b.rigid.get());
+  world_->refreshBounds(b.rigid.get());
   placeFollowers(b);
   for (ColliderRec* c : b.colliders)
-    if (c->trigger && c->inWorld) world_->updateSingleAabb(c->object.get());
+    if (c->trigger && c->inWorld) world_->refreshBounds(c->object.get());
 }
 
 void PhysicsCore::refreshCollider(ColliderRec& c) {
@@ -958,6 +1153,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
       b->dirty = true;
       return;
     }
+    b->stillSteps = 0;
     if (b->carried == &c) return;  // it is the body's own shape, at the body's pose
     // Nothing between the collider and its body was written: the body alone
     // moved, and the collider keeps its place on it.
@@ -969,10 +1165,10 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
     c.local = local;
     if (c.trigger) {
       if (c.object) c.object->setWorldTransform(b->rigid->getWorldTransform() * c.local);
-      if (c.inWorld) world_->updateSingleAabb(c.object.get());
+      if (c.inWorld) world_->refreshBounds(c.object.get());
     } else if (c.childIndex >= 0) {
       b->compound->updateChildTransform(c.childIndex, c.local);
-      if (b->inWorld) world_->updateSingleAabb(b->rigid.get());
+      if (b->inWorld) world_->refreshBounds(b->rigid.get());
     }
     return;
   }
@@ -987,7 +1183,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
     return;
   }
   c.object->setWorldTransform(colliderWorldPose(c));
-  if (c.inWorld) world_->updateSingleAabb(c.object.get());
+  if (c.inWorld) world_->refreshBounds(c.object.get());
 }
 
 // ---------------------------------------------------------------- pairs
@@ -1081,11 +1277,17 @@ void PhysicsCore::step(float dt) {
   int substeps = substepsFor(dt);
   const bool whole = substeps > 1 && !needsSubsteps(dt);
   movedKinematic_ = false;
+  falling_.clear();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
+    if (whole && b.inWorld && !b.kinematic &&
+        !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
+      falling_.push_back(&b);
     b.touched = false;
     b.stepStart = b.rigid->getWorldTransform();
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
+    b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
+    b.partnerCount = 0;
   }
   if (whole) {
     substeps = 1;
@@ -1155,9 +1357,12 @@ bool PhysicsCore::needsSubsteps(float dt) const {
 // taken where the step left it, the shot's way shifted by that side's own
 // travel.
 void PhysicsCore::sweepTriggers(int substep) {
+  for (auto& rec : bodies_)
+    if (rec->swept) coverWay(*rec);
+  gatherPartners();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic) continue;
+    if (!b.inWorld || b.kinematic || b.resting) continue;
     const btTransform& end = b.rigid->getWorldTransform();
     if (b.carried) {
       if (b.carried->trigger)
@@ -1169,6 +1374,45 @@ void PhysicsCore::sweepTriggers(int substep) {
       if (c->trigger && c->object && c->inWorld)
         sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep, false);
   }
+}
+
+// A swept shot's broadphase bounds cover its way through the step and as
+// far again ahead (its own, padded as Bullet pads bounds), not only where
+// it stands: the tree's margins, which Bullet widens by the bounds' own
+// length, then hold it for some steps instead of one. Whatever meets the
+// bounds is measured exactly, so bigger bounds change no answer.
+void PhysicsCore::coverWay(BodyRec& b) {
+  btRigidBody& r = *b.rigid;
+  btBroadphaseProxy* proxy = r.getBroadphaseHandle();
+  if (!proxy) return;
+  const btScalar reach = r.getCollisionShape()->getMargin() + gContactBreakingThreshold;
+  const btVector3 from = b.stepStart.getOrigin();
+  const btVector3 to = r.getWorldTransform().getOrigin();
+  auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+  if (dbvt->stage != btDbvtBroadphase::STAGECOUNT) {
+    // Bounds set a step or so ago that still hold this step's way stay.
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btVector3& min = proxy->m_aabbMin;
+    const btVector3& max = proxy->m_aabbMax;
+    if (min.x() <= lo.x() - reach && min.y() <= lo.y() - reach && min.z() <= lo.z() - reach &&
+        max.x() >= hi.x() + reach && max.y() >= hi.y() + reach && max.z() >= hi.z() + reach) {
+      keepMoving(*broadphase_, *dbvt);
+      return;
+    }
+  }
+  const btVector3 ahead = from + (to - from) * kWayAhead;
+  btVector3 lo = from, hi = from;
+  lo.setMin(ahead);
+  hi.setMax(ahead);
+  lo -= btVector3(reach, reach, reach);
+  hi += btVector3(reach, reach, reach);
+  if (!((hi - lo).length2() < btScalar(1e12))) {
+    world_->updateSingleAabb(&r);  // as Bullet treats a body gone astray
+    return;
+  }
+  broadphase_->setAabb(proxy, lo, hi, dispatcher_.get());
 }
 
 // Whether the body is a shot (its only collider a trigger sphere on its own
@@ -1242,18 +1486,69 @@ void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& objec
   lo.setMin(b);
   hi.setMax(b);
   const btVector3 reach(r, r, r);
-  broadphase_->aabbTest(lo - reach, hi + reach, cb);
+  lo -= reach;
+  hi += reach;
+  // A swept shot whose own bounds hold its way has, among its broadphase
+  // pairs, every object whose bounds meet the way: those are the ones a
+  // search of the tree would find, without the search.
+  const BodyRec* body = self->body;
+  const btBroadphaseProxy* own = object.getBroadphaseHandle();
+  if (body && body->swept && body->partnerCount >= 0 && own && own->m_aabbMin.x() <= lo.x() &&
+      own->m_aabbMin.y() <= lo.y() && own->m_aabbMin.z() <= lo.z() &&
+      own->m_aabbMax.x() >= hi.x() && own->m_aabbMax.y() >= hi.y() &&
+      own->m_aabbMax.z() >= hi.z()) {
+    const btDbvtVolume way = btDbvtVolume::FromMM(lo, hi);
+    const auto from = partners_.begin() + body->partnerFrom;
+    for (auto it = from; it != from + body->partnerCount; ++it)
+      if (Intersect(static_cast<const btDbvtProxy*>(*it)->leaf->volume, way)) cb.process(*it);
+    return;
+  }
+  broadphase_->aabbTest(lo, hi, cb);
+}
+
+// Lists each swept shot's broadphase partners, by pair order.
+void PhysicsCore::gatherPartners() {
+  partners_.clear();
+  btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+  auto sweptOf = [](const btBroadphaseProxy* proxy) -> BodyRec* {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    ObjectInfo* info = infoOf(o);
+    if (!info || !info->body || !info->body->swept || o != info->body->rigid.get()) return nullptr;
+    return info->body;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < pairs.size(); ++i) {
+      const btBroadphasePair& pair = pairs[i];
+      for (int side = 0; side < 2; ++side) {
+        BodyRec* b = sweptOf(side == 0 ? pair.m_pProxy0 : pair.m_pProxy1);
+        if (!b) continue;
+        if (pass == 0) {
+          ++b->partnerCount;
+          continue;
+        }
+        partners_[b->partnerFrom + b->partnerFill++] = side == 0 ? pair.m_pProxy1 : pair.m_pProxy0;
+      }
+    }
+    if (pass == 1) break;
+    size_t at = 0;
+    for (auto& rec : bodies_) {
+      BodyRec& b = *rec;
+      if (!b.swept) continue;
+      b.partnerFrom = at;
+      b.partnerFill = 0;
+      at += static_cast<size_t>(b.partnerCount);
+    }
+    partners_.resize(at);
+  }
 }
 
 // Half a step's gravity taken off the velocity before a whole step and given
 // back after it: the step then moves a falling body by v t + g t^2 / 2.
 void PhysicsCore::offsetFall(float dt, btScalar sign) {
-  for (auto& rec : bodies_) {
-    BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic) continue;
-    btRigidBody& r = *b.rigid;
+  for (BodyRec* b : falling_) {
+    btRigidBody& r = *b->rigid;
     const btVector3 g = r.getGravity() * r.getLinearFactor();
-    if (!g.isZero()) r.setLinearVelocity(r.getLinearVelocity() + g * (sign * 0.5f * dt));
+    r.setLinearVelocity(r.getLinearVelocity() + g * (sign * 0.5f * dt));
   }
 }
 
@@ -1262,6 +1557,11 @@ void PhysicsCore::preSubstep() {
     BodyRec& b = *rec;
     if (!b.inWorld) continue;
     btRigidBody& r = *b.rigid;
+    if (b.resting) {
+      skipGyroscopicIfStill(r);
+      b.substepVelocity = r.getLinearVelocity();
+      continue;
+    }
     if (b.body->settings_.constraints != kFreezeNone && !b.kinematic) {
       // Bullet applies its factors to forces and impulses, not to every path
       // into the velocity (gyroscopic terms, rotated inertia): enforce them.
@@ -1341,17 +1641,37 @@ void PhysicsCore::writeBack() {
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.swept = false;  // its sweep is done: simulateOnly pairs it as Bullet would
+    const bool resting = b.resting;
+    b.resting = false;
     if (!b.inWorld) continue;
-    placeFollowers(b);
+    if (!resting) placeFollowers(b);
     if (b.kinematic) continue;
     const btTransform& pose = b.rigid->getWorldTransform();
-    if (pose == b.stepStart) continue;  // still: its transform already says so
+    // Bullet's comparison, the origin first: a moving body differs there.
+    if (pose.getOrigin() == b.stepStart.getOrigin() &&
+        pose.getBasis() == b.stepStart.getBasis()) {  // still: its transform already says so
+      const btRigidBody& r = *b.rigid;
+      b.stillSteps = isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) ? 1 : 0;
+      continue;
+    }
+    b.stillSteps = 0;
     Transform& t = *b.transform;
-    t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+    // A body that did not turn since its rotation was last written from this
+    // very basis would be given the same rotation again.
+    const btMatrix3x3& basis = pose.getBasis();
+    if (b.basisWritten && sameVector(basis[0], b.writtenBasis[0]) &&
+        sameVector(basis[1], b.writtenBasis[1]) && sameVector(basis[2], b.writtenBasis[2])) {
+      t.setPosition(fromBt(pose.getOrigin()));
+    } else {
+      t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+      b.writtenBasis = basis;
+      b.basisWritten = true;
+      b.syncedRotation = t.rotation();
+    }
     b.syncedPosition = t.position();
-    b.syncedRotation = t.rotation();
     b.stamp = chainStamp(t);
-    for (ColliderRec* c : b.colliders) watch_[c->slot].stamp = chainStamp(*c->transform);
+    for (ColliderRec* c : b.colliders)
+      watch_[c->slot].stamp = c->transform == &t ? b.stamp : chainStamp(*c->transform);
   }
 }
 

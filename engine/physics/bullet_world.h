@@ -73,11 +73,34 @@ struct BodyRec;
 struct ColliderRec;
 class PhysicsCore;
 
+// What a collision object's broadphase bounds were last made from. Bullet
+// makes them from the shape and two poses alone, so while those stay as
+// they were, so do the bounds.
+struct BoundsMemo {
+  bool valid = false;
+  const btCollisionShape* shape = nullptr;
+  btTransform pose = btTransform::getIdentity();
+  btTransform interpolation = btTransform::getIdentity();
+  btVector3 min{0, 0, 0}, max{0, 0, 0};
+};
+
 struct ObjectInfo {
+  ObjectInfo(BodyRec* b = nullptr, ColliderRec* c = nullptr, bool t = false, bool e = false)
+      : body(b), collider(c), trigger(t), empty(e) {}
   BodyRec* body = nullptr;          // the body the object moves with
   ColliderRec* collider = nullptr;  // its only collider; null for a body's compound
   bool trigger = false;
   bool empty = false;  // a body's compound without children: touches nothing
+  BoundsMemo bounds;   // reset whenever the object is rebuilt
+};
+
+// A body's predicted pose and what it was predicted from: pose, velocities, step.
+struct PredictMemo {
+  bool valid = false;
+  btTransform from = btTransform::getIdentity();
+  btVector3 linear{0, 0, 0}, angular{0, 0, 0};
+  btScalar step = 0;
+  btTransform predicted = btTransform::getIdentity();
 };
 
 struct ColliderRec {
@@ -119,11 +142,22 @@ struct BodyRec {
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
-  bool touched = false;     // in contact (not a trigger's) during the last step
-  bool swept = false;       // a shot swept along its way this step instead of paired by Bullet
+  bool touched = false;   // in contact (not a trigger's) during the last step
+  bool swept = false;     // a shot swept along its way this step instead of paired by Bullet
+  int partnerCount = -1;  // its broadphase partners, in the core's partners_, once gathered
+  size_t partnerFrom = 0, partnerFill = 0;
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
   btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
+  PredictMemo prediction;
+  // The basis the transform's rotation was last written from, while nothing else wrote it.
+  btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
+  bool basisWritten = false;
+  // Steps ended where they began, at rest, since the transform, shape or
+  // bounds were last changed from outside; while at rest, Bullet's steps
+  // would leave it as it is, so they pass it by.
+  int stillSteps = 0;
+  bool resting = false;
 };
 
 struct PairKey {
@@ -284,6 +318,8 @@ class PhysicsCore {
 
   bool needsSubsteps(float dt) const;
   void sweepTriggers(int substep);
+  void coverWay(BodyRec& b);
+  void gatherPartners();
   bool sweepsWhole(const BodyRec& b, float dt) const;
   void sweepTrigger(ColliderRec& shot, const btCollisionObject& object, const btTransform& from,
                     const btTransform& to, int substep, bool always);
@@ -317,6 +353,7 @@ class PhysicsCore {
   };
   std::vector<Watch> watch_;
   std::vector<ColliderRec*> moved_;  // during sync
+  std::vector<BodyRec*> falling_;    // bodies gravity pulls, in a whole step
   bool collidersChanged_ = false;
   bool movedKinematic_ = false;  // a kinematic body was moved since the last step
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
@@ -338,9 +375,10 @@ class PhysicsCore {
   std::vector<Event> pendingEnds_;   // owed to partners of colliders that left
   std::vector<Event> events_;
   std::vector<Event> dispatching_;
-  std::vector<ContactPoint> eventContacts_;  // of the step's events
-  Collision collision_;                      // handed to each collision moment
-  std::vector<ColliderRec*> found_;          // overlapSphere's scratch
+  std::vector<ContactPoint> eventContacts_;         // of the step's events
+  Collision collision_;                             // handed to each collision moment
+  std::vector<ColliderRec*> found_;                 // overlapSphere's scratch
+  std::vector<const btBroadphaseProxy*> partners_;  // of the swept shots, by shot
 };
 
 }  // namespace engine::detail

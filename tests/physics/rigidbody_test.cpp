@@ -259,6 +259,55 @@ TEST_P(Spin, AboutNoPrincipalAxisWanders) {
 
 INSTANTIATE_TEST_SUITE_P(RestingFrames, Spin, testing::Values(0, 5));
 
+// A body left at rest is passed by the stepping; whatever moves it must
+// bring it back: a push, a hit, a written pose, a part moved on it.
+TEST(Rigidbody, BodyAtRestWakesToWhatMovesIt) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Engine&, engine::SceneObject& self, engine::SceneObject& part)> act;
+    std::function<void(engine::SceneObject& self)> expect;
+  };
+  const Case cases[] = {
+      {"push",
+       [](engine::Engine&, engine::SceneObject& self, engine::SceneObject&) {
+         self.getComponent<Rigidbody>()->addForce({1, 0, 0}, ForceMode::VelocityChange);
+       },
+       [](engine::SceneObject& self) { EXPECT_NEAR(self.transform().position().x, 0.3f, kTol); }},
+      {"hit",
+       [](engine::Engine& e, engine::SceneObject&, engine::SceneObject&) {
+         body(box(e, "Bullet", {-3, 0, 0}), false)->setVelocity({20, 0, 0});
+       },
+       [](engine::SceneObject& self) { EXPECT_GT(self.transform().position().x, 0.05f); }},
+      {"written pose",
+       [](engine::Engine&, engine::SceneObject& self, engine::SceneObject&) {
+         self.transform().setPosition({0, 5, 0});
+       },
+       [](engine::SceneObject& self) {
+         EXPECT_FLOAT_EQ(self.transform().position().y, 5);
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 5, 0}, 0.1f).size(), 1u);
+       }},
+      {"moved part",
+       [](engine::Engine&, engine::SceneObject&, engine::SceneObject& part) {
+         part.transform().setLocalPosition({0, 0, 8});
+       },
+       [](engine::SceneObject&) {
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 0, 8}, 0.1f).size(), 1u);
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 0, 3}, 0.1f).size(), 0u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine e;
+    engine::SceneObject* self = box(e, "Resting", {0, 0, 0});
+    body(self, false);
+    engine::SceneObject* part = box(e, "Part", {0, 0, 3}, {1, 1, 1}, &self->transform());
+    e.advanceFrames(5, kStep);
+    c.act(e, *self, *part);
+    e.advanceFrames(15, kStep);
+    c.expect(*self);
+  }
+}
+
 TEST(Rigidbody, SameSceneGivesTheSameTrackEveryRun) {
   auto run = [] {
     engine::Engine e;
