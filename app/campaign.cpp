@@ -7,6 +7,7 @@
 
 #include "app/game_setup.h"
 #include "app/scripted_player.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 
 namespace app {
@@ -46,6 +47,7 @@ int runCampaign(const Options& options) {
       fmt::print(stderr, "Broadside cannot start: {}\n", *failure);
       return 1;
     }
+    engine::Camera::setPictureShown(engine, false);  // nothing draws
     ScriptedPlayer& player = addScriptedPlayer(engine, run, *setup.content);
     while (!player.finished() && engine.time().realTime() < kMaxSeconds)
       engine.advanceFrame(kFrame);

@@ -14,6 +14,7 @@
 
 #include "app/game_setup.h"
 #include "app/reporting_store.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -48,6 +49,7 @@ int runHeadless(const Options& options) {
     fmt::print(stderr, "Broadside cannot start: {}\n", *error);
     return 1;
   }
+  engine::Camera::setPictureShown(engine, false);  // nothing draws
   if (setup.progressFile.empty())
     fmt::print("Saved progress: none; this run's changes are kept in memory only\n");
   else if (setup.progressReadOnly)

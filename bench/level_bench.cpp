@@ -15,6 +15,7 @@
 #include "combat/ship_controller.h"
 #include "combat/templates.h"
 #include "engine/app/standard_systems.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
@@ -41,6 +42,7 @@ struct LevelRun {
   explicit LevelRun(int level) {
     Orvik::Random::seed(11);
     engine::installStandardSystems(e);
+    engine::Camera::setPictureShown(e, false);  // headless: nothing draws
     static const auto content = std::make_shared<const gameflow::GameContent>(
         gameflow::loadContent(gameflow::defaultContentDirectory()));
     combat::enemyContent();

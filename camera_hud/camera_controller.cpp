@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
@@ -9,6 +10,8 @@
 using engine::Quaternion;
 using engine::Vector3;
 namespace math = engine::math;
+
+using camera_hud::yawOf;
 
 void CameraController::onEnable() {
   m_transform = &transform();
@@ -89,7 +92,7 @@ void CameraController::DoSmoothFollow() {
   }
   if (!s.followVelocity) m_smoothTargetAngle = t->eulerAngles().y;
 
-  float yaw = math::lerpAngle(cam->eulerAngles().y, m_smoothTargetAngle, s.rotationDamping * dt);
+  float yaw = math::lerpAngle(yawOf(cam->rotation()), m_smoothTargetAngle, s.rotationDamping * dt);
   float y = math::lerp(cam->position().y, targetPos.y + s.height, s.heightDamping * dt);
   float rad = yaw * math::kDeg2Rad;
   Vector3 pos = targetPos - Vector3(std::sin(rad), 0, std::cos(rad)) * s.distance;

@@ -1,5 +1,6 @@
 #include "camera_hud/minimap.h"
 
+#include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -84,7 +85,12 @@ void MiniMap::ChechingComponents() {
 
 Vector2 MiniMap::WorldToCanvasPosition(const engine::UiRect& canvas, const engine::Camera& camera,
                                        Vector3 position) {
-  const Vector3 v = camera.worldToViewportPoint(position);
+  return WorldToCanvasPosition(canvas, camera.view(), position);
+}
+
+Vector2 MiniMap::WorldToCanvasPosition(const engine::UiRect& canvas, const engine::CameraView& view,
+                                       Vector3 position) {
+  const Vector3 v = view.worldToViewportPoint(position);
   const Vector2 s = canvas.size;
   const Vector2 p = canvas.pivot;
   return {v.x * s.x - s.x * p.x, v.y * s.y - s.y * p.y};
@@ -93,9 +99,12 @@ Vector2 MiniMap::WorldToCanvasPosition(const engine::UiRect& canvas, const engin
 void MiniMap::onFrame() {
   if (engine().time().timeScale() == 0 || !state_.scanned) return;
   // `targets` is not changed during the pass: only a scan writes it.
+  state_.viewTaken = false;
+  // The icons only matter to the picture; the map camera still follows.
+  const bool shown = engine::Camera::pictureShown(engine());
   for (const engine::Ref<MiniMapComponent>& ref : targets) {
     MiniMapComponent* marker = ref.get();
-    if (!marker || marker->isDestroyed()) continue;
+    if (!marker || marker->isDestroyed() || (!shown && !marker->isPlayer)) continue;
     place(*marker);
   }
 }
@@ -109,11 +118,18 @@ void MiniMap::place(MiniMapComponent& marker) {
       const Vector3 at = player->position();
       transform().setPosition({at.x, Hieght, at.z});
       // Straight down, rolled so that the player's heading points up.
-      transform().setEulerAngles({90, 0, -player->eulerAngles().y});
+      transform().setEulerAngles({90, 0, -camera_hud::yawOf(player->rotation())});
+      state_.viewTaken = false;
     }
     return;
   }
   if (!icon || !cam || !m_Canvas) return;
+  // Nothing else moves the map camera during the pass: one look at it serves
+  // every icon placed until the player's marker moves it.
+  if (!state_.viewTaken) {
+    state_.view = cam->view();
+    state_.viewTaken = true;
+  }
   icon->anchoredPosition =
-      boundary.Inside(WorldToCanvasPosition(*m_Canvas, *cam, marker.transform().position()));
+      boundary.Inside(WorldToCanvasPosition(*m_Canvas, state_.view, marker.transform().position()));
 }

@@ -6,6 +6,7 @@
 //
 // The scene scan runs about ten times a second of real time, also while the
 // game is paused; the per-frame placement only reads what the last scan found.
+// While no picture is shown (a headless run) only the map camera is placed.
 
 #include <cstdint>
 #include <vector>
@@ -80,11 +81,18 @@ class MiniMap : public Orvik::SingletonScene<MiniMap> {
   static engine::Vector2 WorldToCanvasPosition(const engine::UiRect& canvas,
                                                const engine::Camera& camera,
                                                engine::Vector3 position);
+  static engine::Vector2 WorldToCanvasPosition(const engine::UiRect& canvas,
+                                               const engine::CameraView& view,
+                                               engine::Vector3 position);
   void place(MiniMapComponent& marker);
 
   // Run-time state, not a setting: a copy starts unscanned.
   struct State {
     bool scanned = false;
+    // The map camera as the placement pass last took it; stale once the
+    // camera is moved (by the player's marker) or a new pass begins.
+    engine::CameraView view;
+    bool viewTaken = false;
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }

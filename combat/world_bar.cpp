@@ -4,23 +4,52 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_rect.h"
 
+engine::UiRect* WorldBar::ownRect() {
+  engine::UiRect* rect = state_.rect.get();
+  // A rect that is still there is still the object's first one: later ones
+  // are added after it.
+  if (rect && !rect->isDestroyed()) return rect;
+  rect = object().getComponent<engine::UiRect>();
+  state_.rect = rect;
+  return rect;
+}
+
+engine::Canvas* WorldBar::enclosingCanvas() {
+  engine::Transform* parent = transform().parent();
+  if (engine::Canvas* canvas = state_.canvas.get();
+      canvas && !canvas->isDestroyed() && parent == state_.canvasHolder)
+    return canvas;
+  state_.canvas = nullptr;
+  state_.canvasHolder = nullptr;
+  for (engine::Transform* up = parent; up; up = up->parent())
+    if (auto* canvas = up->object().getComponent<engine::Canvas>()) {
+      // Only a canvas on the parent itself is kept: no object in between can
+      // gain one unseen.
+      if (up == parent) {
+        state_.canvas = canvas;
+        state_.canvasHolder = parent;
+      }
+      return canvas;
+    }
+  return nullptr;
+}
+
 void WorldBar::onLateFrame() {
-  auto* rect = object().getComponent<engine::UiRect>();
+  // Where the bar sits only matters to the picture (it is nothing to tap).
+  if (!engine::Camera::pictureShown(engine())) return;
+  engine::UiRect* rect = ownRect();
   engine::Transform* followed = target.get();
   engine::Camera* camera = engine::Camera::main();
   if (!rect || !followed || !camera) return;
-  const engine::Vector3 screen = camera->worldToScreenPoint(followed->position() + offset);
+  const engine::CameraView view = camera->view();
+  const engine::Vector3 screen = view.worldToScreenPoint(followed->position() + offset);
   if (screen.z <= 0) {
     rect->anchoredPosition = {-10000, -10000};  // behind the camera: off screen
     return;
   }
   float scale = 1;
-  for (engine::Transform* up = transform().parent(); up; up = up->parent())
-    if (auto* canvas = up->object().getComponent<engine::Canvas>()) {
-      scale = canvas->scaleFactor(
-          {static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight())});
-      break;
-    }
+  if (engine::Canvas* canvas = enclosingCanvas())
+    scale = canvas->scaleFactor({view.pixelWidth, view.pixelHeight});
   if (scale <= 0) scale = 1;
   rect->anchorMin = rect->anchorMax = {0, 0};
   rect->anchoredPosition = {screen.x / scale, screen.y / scale};

@@ -9,9 +9,11 @@
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector.h"
+#include "engine/ui/ui_rect.h"
 
 // Keeps its object's UiRect over `target` + `offset` as the main camera sees
 // it; the canvas it sits in must be a root canvas (anchors at its bottom left).
+// Nothing is placed while no picture is shown (a headless run).
 class WorldBar : public engine::Component {
  public:
   engine::Ref<engine::Transform> target;
@@ -19,6 +21,22 @@ class WorldBar : public engine::Component {
 
  protected:
   void onLateFrame() override;
+
+ private:
+  engine::UiRect* ownRect();
+  engine::Canvas* enclosingCanvas();
+
+  // Looked up once, not every frame. Run-time state, not a setting: a copy
+  // looks afresh.
+  struct State {
+    engine::Ref<engine::UiRect> rect;
+    engine::Ref<engine::Canvas> canvas;  // found on `canvasHolder`, the direct parent
+    const engine::Transform* canvasHolder = nullptr;
+    State() = default;
+    State(const State&) {}
+    State& operator=(const State&) { return *this; }
+  };
+  State state_;
 };
 
 // Answers "OnDead" by calling `onDead`, once in the object's life.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -13,17 +15,45 @@ namespace {
 // Which cameras are enabled, and which one draws right now.
 class CameraRegistry : public EngineSystem {
  public:
+  explicit CameraRegistry(Engine& e) : owner(&e) {}
+  ~CameraRegistry() override {
+    if (last == this) last = nullptr;
+  }
   std::vector<Ref<Camera>> cameras;
   Ref<Camera> drawing;
+  Engine* owner;
+  bool pictureShown = true;
+  // The last answer of Camera::main(), kept until a camera is enabled or
+  // disabled or changes where it draws. No notice comes when a tag changes
+  // or a destruction is queued, so each ask checks those: whether each
+  // listed camera is tagged as it was, and whether the answer is still whole.
+  uint64_t mainEpoch = 0;  // `epoch` when worked out; 0: never
+  Camera* main = nullptr;
+  std::vector<Camera*> listed;  // `cameras` as the answer was worked out
+  std::vector<char> tagged;     // per entry of `listed`: tagged "MainCamera"
+  // Grows with every such change to any camera of any engine.
+  static inline uint64_t epoch = 1;
+  // The one asked for last: the main camera is asked for by every bar every
+  // frame, and an engine owns its registry until the engine itself goes.
+  static inline CameraRegistry* last = nullptr;
 };
 
 CameraRegistry* registry(Engine& e, bool make) {
-  if (auto* r = e.system<CameraRegistry>()) return r;
+  if (CameraRegistry::last && CameraRegistry::last->owner == &e) return CameraRegistry::last;
+  if (auto* r = e.system<CameraRegistry>()) return CameraRegistry::last = r;
   if (!make) return nullptr;
-  auto made = std::make_unique<CameraRegistry>();
+  auto made = std::make_unique<CameraRegistry>(e);
   CameraRegistry* r = made.get();
   e.addSystem(std::move(made));
-  return r;
+  return CameraRegistry::last = r;
+}
+
+// Equality alone, which the compiler does without a call: asked for each
+// camera at every ask for the main one.
+bool taggedMain(const Camera& c) {
+  constexpr std::string_view kMain = "MainCamera";
+  const std::string& tag = c.object().tag();
+  return tag.size() == kMain.size() && std::memcmp(tag.data(), kMain.data(), kMain.size()) == 0;
 }
 
 CameraRegistry* registry(bool make) {
@@ -47,6 +77,7 @@ void Camera::setTargetTexture(std::optional<RenderTarget> target) {
     pixelWidth_ = target_->width;
     pixelHeight_ = target_->height;
   }
+  ++CameraRegistry::epoch;
 }
 
 void Camera::setPixelSize(int width, int height) {
@@ -64,20 +95,22 @@ float Camera::tanHalfFov() const {
   return tanHalf_;
 }
 
-Vector3 Camera::worldToViewportPoint(Vector3 world) const {
-  Vector3 p = transform().inverseTransformDirection(world - transform().position());
-  float tanHalf = tanHalfFov();
-  float z = p.z;
-  // On the camera plane the projection is undefined; keep it finite.
-  float safeZ = std::fabs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z;
-  float x = p.x / (safeZ * tanHalf * aspect());
-  float y = p.y / (safeZ * tanHalf);
-  return {(x + 1) * 0.5f, (y + 1) * 0.5f, z};
+CameraView Camera::view() const {
+  CameraView v;
+  v.position = transform().position();
+  v.inverseRotation = transform().rotation().inverse();
+  v.tanHalf = tanHalfFov();
+  v.aspect = aspect();
+  v.pixelWidth = static_cast<float>(pixelWidth_);
+  v.pixelHeight = static_cast<float>(pixelHeight_);
+  return v;
 }
 
-Vector3 Camera::worldToScreenPoint(Vector3 world) const {
-  return viewportToScreenPoint(worldToViewportPoint(world));
+Vector3 Camera::worldToViewportPoint(Vector3 world) const {
+  return view().worldToViewportPoint(world);
 }
+
+Vector3 Camera::worldToScreenPoint(Vector3 world) const { return view().worldToScreenPoint(world); }
 
 Vector3 Camera::viewportToWorldPoint(Vector3 viewport) const {
   float tanHalf = tanHalfFov();
@@ -110,12 +143,17 @@ Ray Camera::screenPointToRay(Vector3 screen) const {
 }
 
 void Camera::onEnable() {
-  if (auto* r = registry(engine(), true)) r->cameras.emplace_back(this);
+  if (auto* r = registry(engine(), true)) {
+    r->cameras.emplace_back(this);
+    ++CameraRegistry::epoch;
+  }
 }
 
 void Camera::onDisable() {
-  if (auto* r = registry(engine(), false))
+  if (auto* r = registry(engine(), false)) {
     std::erase_if(r->cameras, [&](const Ref<Camera>& c) { return !c || c.get() == this; });
+    ++CameraRegistry::epoch;
+  }
 }
 
 std::vector<Camera*> Camera::allCameras() {
@@ -137,18 +175,41 @@ std::vector<Camera*> Camera::targetCameras() {
 Camera* Camera::main() {
   // The oldest enabled camera tagged "MainCamera", else the oldest enabled
   // one that draws to the screen: asked for by every world-space bar every
-  // frame, so without a list.
+  // frame, so remembered.
+  CameraRegistry* r = registry(false);
+  if (!r) return nullptr;
+  if (r->mainEpoch == CameraRegistry::epoch) {
+    bool same = !r->main || (r->main->isActiveAndEnabled() && !r->main->isDestroyed());
+    for (size_t i = 0; same && i < r->listed.size(); ++i)
+      same = taggedMain(*r->listed[i]) == r->tagged[i];
+    if (same) return r->main;
+  }
   Camera* tagged = nullptr;
   Camera* oldest = nullptr;
-  if (auto* r = registry(false))
-    for (const Ref<Camera>& ref : r->cameras) {
-      Camera* c = ref.get();
-      if (!c || !c->isActiveAndEnabled() || c->isDestroyed()) continue;
-      if (!c->target_ && (!oldest || c->serial() < oldest->serial())) oldest = c;
-      if (c->object().compareTag("MainCamera") && (!tagged || c->serial() < tagged->serial()))
-        tagged = c;
-    }
-  return tagged ? tagged : oldest;
+  r->listed.clear();
+  r->tagged.clear();
+  for (const Ref<Camera>& ref : r->cameras) {
+    Camera* c = ref.get();
+    if (!c) continue;
+    const bool isMain = taggedMain(*c);
+    r->listed.push_back(c);
+    r->tagged.push_back(isMain);
+    if (!c->isActiveAndEnabled() || c->isDestroyed()) continue;
+    if (!c->target_ && (!oldest || c->serial() < oldest->serial())) oldest = c;
+    if (isMain && (!tagged || c->serial() < tagged->serial())) tagged = c;
+  }
+  r->main = tagged ? tagged : oldest;
+  r->mainEpoch = CameraRegistry::epoch;
+  return r->main;
+}
+
+bool Camera::pictureShown(Engine& engine) {
+  const CameraRegistry* r = registry(engine, false);
+  return !r || r->pictureShown;
+}
+
+void Camera::setPictureShown(Engine& engine, bool shown) {
+  registry(engine, true)->pictureShown = shown;
 }
 
 Camera* Camera::current() {

@@ -5,15 +5,43 @@
 // the top right; screen points are in pixels with the same origin. The z of
 // either is the distance in front of the camera along its forward axis.
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/physics/ray.h"
 
 namespace engine {
+
+// A camera's pose and lens taken once, for mapping many points the way the
+// camera itself does (the same arithmetic, so the same results): the health
+// bars and minimap icons map one point each per frame through one camera.
+struct CameraView {
+  Vector3 position;
+  Quaternion inverseRotation;
+  float tanHalf = 1;
+  float aspect = 1;
+  float pixelWidth = 1;
+  float pixelHeight = 1;
+
+  Vector3 worldToViewportPoint(Vector3 world) const {
+    Vector3 p = inverseRotation * (world - position);
+    float z = p.z;
+    // On the camera plane the projection is undefined; keep it finite.
+    float safeZ = std::fabs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z;
+    float x = p.x / (safeZ * tanHalf * aspect);
+    float y = p.y / (safeZ * tanHalf);
+    return {(x + 1) * 0.5f, (y + 1) * 0.5f, z};
+  }
+  Vector3 worldToScreenPoint(Vector3 world) const {
+    Vector3 v = worldToViewportPoint(world);
+    return {v.x * pixelWidth, v.y * pixelHeight, v.z};
+  }
+};
 
 // Where a camera draws instead of the screen: a texture known by name, of a
 // fixed pixel size. The UI shows it through a `TargetImage` of the same name.
@@ -46,6 +74,8 @@ class Camera : public Component {
   int pixelHeight() const { return pixelHeight_; }
   void setPixelSize(int width, int height);
 
+  // The pose and lens as they are now.
+  CameraView view() const;
   Vector3 worldToViewportPoint(Vector3 world) const;
   Vector3 worldToScreenPoint(Vector3 world) const;
   Vector3 viewportToWorldPoint(Vector3 viewport) const;
@@ -64,6 +94,12 @@ class Camera : public Component {
   static Camera* current();
   // Set by the renderer around each camera's drawing; null when done.
   static void setCurrent(Camera* camera);
+  // Whether anything shows what the cameras see: on unless a headless run
+  // turns it off for its engine. While it is off, work that only feeds the
+  // picture (bars over ships, minimap icons) is skipped; it is done again
+  // from the first frame after it is back on.
+  static bool pictureShown(Engine& engine);
+  static void setPictureShown(Engine& engine, bool shown);
   // Enabled cameras on active objects, in creation order.
   static std::vector<Camera*> allCameras();
   // Those of them that draw into a render target.

@@ -43,9 +43,15 @@ float Canvas::scaleFactor(Vector2 screenSize) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenSize.x <= 0 ||
       screenSize.y <= 0)
     return 1.0f;
+  ScaleMemo& m = scaleMemo_;
+  if (m.valid && m.screen == screenSize && m.reference == referenceResolution &&
+      m.match == matchWidthOrHeight)
+    return m.scale;
   float w = std::log2(screenSize.x / referenceResolution.x);
   float h = std::log2(screenSize.y / referenceResolution.y);
-  return std::exp2(w + (h - w) * math::clamp01(matchWidthOrHeight));
+  m = {true, screenSize, referenceResolution, matchWidthOrHeight,
+       std::exp2(w + (h - w) * math::clamp01(matchWidthOrHeight))};
+  return m.scale;
 }
 
 Rect Canvas::rect(Vector2 screenSize) const {

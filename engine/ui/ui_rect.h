@@ -61,6 +61,17 @@ class Canvas : public Component {
 
  protected:
   void onCreate() override;
+
+ private:
+  // The last scale worked out and what from: every bar and every painted
+  // rectangle asks for it, mostly with the same inputs.
+  struct ScaleMemo {
+    bool valid = false;
+    Vector2 screen, reference;
+    float match = 0;
+    float scale = 1;
+  };
+  mutable ScaleMemo scaleMemo_;
 };
 
 }  // namespace engine

@@ -96,6 +96,39 @@ TEST(Camera, MainPrefersTheTaggedCameraElseTheFirstEnabledOne) {
   EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// The answer is remembered between asks: every change that can alter it,
+// also those the cameras hear nothing of, must show at the next ask.
+TEST(Camera, MainFollowsEveryChangeMadeBetweenTwoAsks) {
+  engine::Engine e;
+  Camera* first = makeCamera(e, "First");
+  Camera* second = makeCamera(e, "Second");
+  ASSERT_EQ(Camera::main(), first);
+  second->object().setTag("MainCamera");
+  EXPECT_EQ(Camera::main(), second);
+  second->object().setTag("Untagged");
+  EXPECT_EQ(Camera::main(), first);
+  first->setTargetTexture(engine::RenderTarget{"map", 64, 64});
+  EXPECT_EQ(Camera::main(), second);
+  first->setTargetTexture(std::nullopt);
+  EXPECT_EQ(Camera::main(), first);
+  e.destroy(&first->object());  // queued until the end of the frame
+  EXPECT_EQ(Camera::main(), second);
+  e.advanceFrame(1.0f / 60);
+  EXPECT_EQ(Camera::main(), second);
+  Camera* third = makeCamera(e, "Third");
+  third->object().setTag("MainCamera");
+  EXPECT_EQ(Camera::main(), third);
+  e.destroy(third);
+  EXPECT_EQ(Camera::main(), second);
+  {
+    engine::Engine other;  // its own cameras while it is the current engine
+    EXPECT_EQ(Camera::main(), nullptr);
+    Camera* own = makeCamera(other, "Own");
+    EXPECT_EQ(Camera::main(), own);
+  }
+  EXPECT_EQ(Camera::main(), second);
+}
+
 TEST(Camera, CurrentIsTheDrawingCameraElseMain) {
   engine::Engine e;
   Camera* mainCam = makeCamera(e, "Main");
