@@ -74,7 +74,11 @@ void EnemyAlert::onFirstFrame() {
 }
 
 void EnemyAlert::onFrame() {
-  if (state_.alarmed || state_.sunk) return;
+  if (state_.alarmed || state_.sunk) {
+    // Both last for good: nothing is left to watch for, so leave the frame.
+    engine::Component::onFrame();
+    return;
+  }
   if (EnemySight* eyes = sight.get(); eyes && (eyes->inRange || eyes->playerInSight)) Alarm();
 }
 
@@ -89,7 +93,11 @@ void EnemyAlert::Alarm() {
 }
 
 void EnemyAlert::onPhysicsStep() {
-  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) return;
+  if (state_.sunk) {
+    engine::Component::onPhysicsStep();  // a wreck turns no more
+    return;
+  }
+  if (!state_.alarmed || turnRate <= 0 || rider) return;
   EnemySight* eyes = sight.get();
   engine::SceneObject* watched = eyes ? eyes->player.get() : nullptr;
   if (!watched) return;

@@ -62,6 +62,8 @@ class EnemySight : public engine::Component {
 // been sighted (within the detecting distance, or by hitting it); from then
 // on they fire for good, a red alarm light shows, a moored vessel turns its
 // bow toward the player and one under way on a path speeds up.
+// Once alarmed it leaves the frame walk, and once sunk the physics step too;
+// a copy keeps that, so copy an alert from a template, never a live one.
 class EnemyAlert : public engine::Component {
  public:
   engine::Ref<EnemySight> sight;
