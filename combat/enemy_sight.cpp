@@ -73,10 +73,15 @@ void EnemyAlert::onFirstFrame() {
   }
 }
 
+// Out of line, so the frame moment's usual path stays a leaf.
+void EnemyAlert::leaveFrame() {
+  // Alarmed and sunk both last for good: nothing is left to watch for.
+  engine::Component::onFrame();
+}
+
 void EnemyAlert::onFrame() {
   if (state_.alarmed || state_.sunk) {
-    // Both last for good: nothing is left to watch for, so leave the frame.
-    engine::Component::onFrame();
+    leaveFrame();
     return;
   }
   if (EnemySight* eyes = sight.get(); eyes && (eyes->inRange || eyes->playerInSight)) Alarm();
@@ -93,11 +98,7 @@ void EnemyAlert::Alarm() {
 }
 
 void EnemyAlert::onPhysicsStep() {
-  if (state_.sunk) {
-    engine::Component::onPhysicsStep();  // a wreck turns no more
-    return;
-  }
-  if (!state_.alarmed || turnRate <= 0 || rider) return;
+  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) return;
   EnemySight* eyes = sight.get();
   engine::SceneObject* watched = eyes ? eyes->player.get() : nullptr;
   if (!watched) return;

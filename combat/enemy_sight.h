@@ -62,8 +62,8 @@ class EnemySight : public engine::Component {
 // been sighted (within the detecting distance, or by hitting it); from then
 // on they fire for good, a red alarm light shows, a moored vessel turns its
 // bow toward the player and one under way on a path speeds up.
-// Once alarmed it leaves the frame walk, and once sunk the physics step too;
-// a copy keeps that, so copy an alert from a template, never a live one.
+// Once alarmed or sunk it leaves the frame walk; a copy keeps that, so copy
+// an alert from a template, never a live one.
 class EnemyAlert : public engine::Component {
  public:
   engine::Ref<EnemySight> sight;
@@ -99,6 +99,7 @@ class EnemyAlert : public engine::Component {
     State& operator=(const State&) { return *this; }
   };
   State state_;
+  [[gnu::noinline, gnu::cold]] void leaveFrame();
   // The last physics step's turn limit, with its cosine and half-angle sine
   // and cosine: the step rarely changes.
   struct TurnStep {
