@@ -41,10 +41,13 @@ void WaypointRider::onPhysicsStep() {
   }
 
   engine::Transform& self = transform();
-  const Vector3 d = path->child(_targetWaypoint)->position() - self.position();
-  const Vector3 u = d.normalized();
-  if (static_cast<double>(d.magnitude()) >= kArrivalDistance) {
-    self.setPosition(self.position() + u * movementSpeed * engine().time().fixedDeltaTime());
+  const Vector3 here = self.position();
+  const Vector3 d = path->child(_targetWaypoint)->position() - here;
+  // One length for both the direction and the arrival test.
+  const float length = d.magnitude();
+  const Vector3 u = length > engine::math::kNormalizeEpsilon ? d / length : Vector3::zero();
+  if (static_cast<double>(length) >= kArrivalDistance) {
+    self.setPosition(here + u * movementSpeed * engine().time().fixedDeltaTime());
   } else if (_targetWaypoint + 1 >= path->childCount()) {
     engine().destroy(&object());
     return;
