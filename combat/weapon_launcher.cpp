@@ -123,7 +123,28 @@ void WeaponLauncher::onPhysicsStep() {
 void WeaponLauncher::onLateFrame() {
   hudMarks_.clear();
   // Only a seeker's markers and the crosshair are ever drawn.
-  if (OnActive && (Seeker || ShowCrosshair)) drawHud();
+  if (!Seeker && !ShowCrosshair) {
+    leaveHudPass();
+    return;
+  }
+  if (OnActive) drawHud();
+}
+
+void WeaponLauncher::leaveHudPass() {
+  hudPassLeft_ = true;
+  engine::Component::onLateFrame();
+}
+
+const std::vector<HudMark>& WeaponLauncher::hudMarks() {
+  if (hudPassLeft_ && isActiveAndEnabled()) {
+    const int64_t frame = engine().time().frameCount();
+    if (frame != hudFrame_) {
+      hudFrame_ = frame;
+      hudMarks_.clear();
+      if (OnActive && (Seeker || ShowCrosshair)) drawHud();
+    }
+  }
+  return hudMarks_;
 }
 
 Vector3 WeaponLauncher::aimPoint() {

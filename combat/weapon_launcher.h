@@ -162,7 +162,7 @@ class WeaponLauncher : public WeaponBase {
   int32_t nextOuter() const { return currentOuter; }
   engine::SceneObject* crosshairObject() const { return crosshair.get(); }
   // What the HUD pass asked to draw, refreshed after every frame's updates.
-  const std::vector<HudMark>& hudMarks() const { return hudMarks_; }
+  const std::vector<HudMark>& hudMarks();
 
  protected:
   void onFirstFrame() override;
@@ -188,4 +188,10 @@ class WeaponLauncher : public WeaponBase {
   void fireProjectile(engine::SceneObject& missile, engine::Vector3 position);
 
   std::vector<HudMark> hudMarks_;
+  // A gun neither seeker nor crosshair at its first HUD pass never draws, so
+  // it leaves the late moment; made one later, its markers are worked out
+  // when read, once a frame.
+  [[gnu::noinline, gnu::cold]] void leaveHudPass();
+  bool hudPassLeft_ = false;
+  int64_t hudFrame_ = -1;
 };

@@ -222,4 +222,24 @@ TEST(WeaponLauncher, ALockedTargetIsMarkedForTheHud) {
   EXPECT_EQ(marks[1].kind, HudMark::Kind::Candidate);
 }
 
+TEST(WeaponLauncher, AGunMadeASeekerAfterItsFirstFramesStillMarksItsTargets) {
+  LauncherScene s;
+  auto* camera = s.e.createObject("Camera")->addComponent<engine::Camera>();
+  camera->transform().setPosition({0, 0, -10});
+  s.launcher->OnActive = true;
+  SceneObject* boat = s.e.createObject("Boat");
+  boat->setTag("Enemy");
+  boat->transform().setPosition({0, 0, 50});
+  s.run(0.5);
+  EXPECT_TRUE(s.launcher->hudMarks().empty());
+  s.launcher->Seeker = true;
+  s.run(2.1);
+  ASSERT_EQ(s.launcher->lockedTarget(), boat);
+  ASSERT_EQ(s.launcher->hudMarks().size(), 2u);
+  EXPECT_EQ(s.launcher->hudMarks()[0].kind, HudMark::Kind::Locked);
+  s.launcher->Seeker = false;
+  s.frames();
+  EXPECT_TRUE(s.launcher->hudMarks().empty());
+}
+
 }  // namespace
