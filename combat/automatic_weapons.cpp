@@ -93,6 +93,7 @@ void AutomaticWeapons::SortTargets() {
 }
 
 void AutomaticWeapons::onFrame() {
+  if (ShowGizmos) drawGizmos();
   if (!visibles.empty() && AutoTarget) {
     if (!hasTarget) {
       ++targetIndex;
@@ -113,8 +114,7 @@ void AutomaticWeapons::onFrame() {
   hasTarget = false;
 }
 
-void AutomaticWeapons::onLateFrame() {
-  if (!ShowGizmos) return;
+void AutomaticWeapons::drawGizmos() const {
   // A wire sphere: three great circles.
   constexpr int kSegments = 24;
   const Vector3 c = scanCentre();

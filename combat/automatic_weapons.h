@@ -66,10 +66,13 @@ class AutomaticWeapons : public engine::Component {
   void onCreate() override;
   void onFirstFrame() override;
   void onFrame() override;
-  void onLateFrame() override;
 
  private:
   void scanOnce();
+  // The scan sphere, from the frame moment: debug lines drawn anywhere in a
+  // frame last to its end, and a late moment of its own cost every scanner a
+  // call each frame for a setting the game never turns on.
+  [[gnu::noinline, gnu::cold]] void drawGizmos() const;
 };
 
 class AutomaticShooter : public engine::Component {

@@ -4,6 +4,7 @@
 
 #include "combat/damage_manager.h"
 #include "combat_fixture.h"
+#include "engine/debug/debug_draw.h"
 
 namespace {
 
@@ -44,6 +45,21 @@ TEST(AutomaticWeapons, WiresItsTurretsAndTheirLaunchersTags) {
   EXPECT_EQ(s.turret->autoWeaponManager.get(), s.weapons);
   EXPECT_EQ(s.launcher->TargetTag, std::vector<std::string>{"Enemy"});
   EXPECT_EQ(s.launcher->IgnoreTag, std::vector<std::string>{"Player"});
+}
+
+TEST(AutomaticWeapons, ShowGizmosDrawsTheScanSphereEveryFrameItIsOn) {
+  TurretScene s(false);
+  engine::DebugDraw& draw = engine::debugDraw(s.e);
+  s.frames();
+  EXPECT_TRUE(draw.lines().empty());
+  s.weapons->ShowGizmos = true;
+  s.frames(2);
+  ASSERT_EQ(draw.lines().size(), 72u);  // three circles of 24 segments, this frame's only
+  for (const engine::DebugLine& line : draw.lines())
+    EXPECT_NEAR(Vector3::distance(line.from, s.weapons->scanCentre()), 100, 1e-3);
+  s.weapons->ShowGizmos = false;
+  s.frames();
+  EXPECT_TRUE(draw.lines().empty());
 }
 
 TEST(AutomaticWeapons, TakesTheFirstQualifyingColliderWhateverTheDistance) {
