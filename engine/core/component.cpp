@@ -19,8 +19,6 @@ void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhys
 void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }
 void Component::onLateFrame() { owner_->engine().dropHook(*this, Engine::kLatePhase); }
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
 const std::string& Component::name() const { return owner_->name(); }
 
 void Component::setEnabled(bool enabled) {

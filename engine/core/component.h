@@ -30,8 +30,8 @@ class Component : public Tracked {
   ~Component() override = default;
 
   SceneObject& object() const { return *owner_; }
-  Transform& transform() const;
-  Engine& engine() const;
+  Transform& transform() const { return *transform_; }
+  Engine& engine() const { return *engine_; }
   // Name of the object the component sits on.
   const std::string& name() const;
   // The simple class name, without namespaces ("CoroutineHandler").
@@ -101,6 +101,9 @@ class Component : public Tracked {
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
   SceneObject* owner_ = nullptr;
+  // The owner's, kept here too: asked for in almost every moment.
+  Transform* transform_ = nullptr;
+  Engine* engine_ = nullptr;
   const std::string* typeName_ = nullptr;
   uint32_t typeIndex_ = 0;  // small number of the concrete class (0: unknown)
   CloneFn clone_ = nullptr;

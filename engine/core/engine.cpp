@@ -208,6 +208,8 @@ SceneObject* Engine::cloneHierarchy(const SceneObject& source, Transform* parent
     }
     std::unique_ptr<Component> cc = c->clone_(*c);
     cc->owner_ = copy;
+    cc->transform_ = &copy->transform_;
+    cc->engine_ = copy->engine_;
     map.emplace_back(c->serial(), cc.get());
     copy->components_.push_back(std::move(cc));
   }

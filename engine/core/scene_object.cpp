@@ -61,6 +61,8 @@ Component* SceneObject::attach(std::unique_ptr<Component> component, const std::
                                Component::CloneFn clone) {
   Component* c = component.get();
   c->owner_ = this;
+  c->transform_ = &transform_;
+  c->engine_ = engine_;
   c->typeName_ = &simpleTypeName(type);
   c->typeIndex_ = typeIndexOf(type);
   c->clone_ = clone;
