@@ -15,7 +15,8 @@ void AudioController::SetVolumeMute(bool isMute) {
   // large. A source switched off keeps its setting until it is on again,
   // and this runs every frame.
   engine::AudioSource* music = BackGroundMusic.get();
-  for (engine::AudioSource* source : engine::audio(engine()).enabledSources())
+  if (!system_.audio) system_.audio = &engine::audio(engine());
+  for (engine::AudioSource* source : system_.audio->enabledSources())
     if (source != music && !source->isDestroyed()) source->mute = isMute;
 }
 

@@ -8,8 +8,8 @@
 #include "engine/ui/modal.h"
 #include "framework/audio_controller.h"
 #include "framework/saved_keys.h"
-#include "gameflow/level_selection.h"
 #include "framework/tools/number_text.h"
+#include "gameflow/level_selection.h"
 #include "services/watch_video_ad_handler.h"
 
 namespace keys = Orvik::SavedKeys;
@@ -40,7 +40,8 @@ void GameController::onFirstFrame() {
 }
 
 void GameController::onFrame() {
-  const engine::Input& in = engine::input(engine());
+  if (!input_.input) input_.input = &engine::input(engine());
+  const engine::Input& in = *input_.input;
   if (in.buttonDown(kFocusPauseButton)) FocusLost();
   if (in.keyDown(engine::Key::Escape)) Back();
   levelController.DoUpdate();

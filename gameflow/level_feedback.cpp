@@ -5,8 +5,8 @@
 #include "combat/damage_manager.h"
 #include "combat/ship_controller.h"
 #include "engine/core/engine.h"
-#include "gameflow/game_controller.h"
 #include "framework/tools/number_text.h"
+#include "gameflow/game_controller.h"
 
 std::string LevelFeedback::DefeatReason(const DamageManagerPlayer* player) {
   if (player && player->dead())
@@ -16,15 +16,21 @@ std::string LevelFeedback::DefeatReason(const DamageManagerPlayer* player) {
 
 std::string LevelFeedback::OrdersNote(int seconds) {
   seconds = std::max(seconds, 0);
-  return "Time limit " + Orvik::Padded(seconds / 60, 2) + " : " +
-         Orvik::Padded(seconds % 60, 2) + ". Your turrets aim and fire by themselves.";
+  return "Time limit " + Orvik::Padded(seconds / 60, 2) + " : " + Orvik::Padded(seconds % 60, 2) +
+         ". Your turrets aim and fire by themselves.";
 }
 
-DamageManagerPlayer* LevelFeedback::player() const {
+DamageManagerPlayer* LevelFeedback::player() {
   GameController* game = GameController::Instance();
   if (!game) return nullptr;
   ShipController* ship = game->levelController.player.get();
-  return ship ? ship->object().getComponent<DamageManagerPlayer>() : nullptr;
+  if (!ship) return nullptr;
+  if (ship_.get() == ship)
+    if (DamageManagerPlayer* cached = damage_.get(); cached && !cached->isDestroyed())
+      return cached;
+  ship_ = ship;
+  damage_ = ship->object().getComponent<DamageManagerPlayer>();
+  return damage_.get();
 }
 
 void LevelFeedback::onFrame() {

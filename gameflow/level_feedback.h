@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 
 class DamageManagerPlayer;
+class ShipController;
 
 class LevelFeedback : public engine::Component {
  public:
@@ -46,9 +47,14 @@ class LevelFeedback : public engine::Component {
   void onFrame() override;
 
  private:
-  DamageManagerPlayer* player() const;
+  DamageManagerPlayer* player();
   void followHealth(const DamageManagerPlayer* ship);
   void onPanelShown(bool complete);
+
+  // The player's damage component, looked up again only when the ship
+  // changes or the component goes (components are only ever appended).
+  engine::Ref<ShipController> ship_;
+  engine::Ref<DamageManagerPlayer> damage_;
 
   bool noted_ = false;
   int lastHP_ = INT_MIN;

@@ -91,7 +91,8 @@ void LevelUnlockNotice::onFrame() {
 }
 
 void FocusWhileFrozen::onFrame() {
-  engine::uiFocus(engine()).setEnabled(engine().time().timeScale() == 0);
+  if (!focus_.focus) focus_.focus = &engine::uiFocus(engine());
+  focus_.focus->setEnabled(engine().time().timeScale() == 0);
 }
 
 void FocusWhileFrozen::onDisable() { engine::uiFocus(engine()).setEnabled(true); }

@@ -37,15 +37,22 @@ std::string upper(std::string text) {
   return text;
 }
 
-WeaponPackController* packsOf(GameController* game) {
-  ShipController* ship = game ? game->levelController.player.get() : nullptr;
-  return ship ? ship->object().getComponent<WeaponPackController>() : nullptr;
-}
-
 }  // namespace
 
+WeaponPackController* WeaponPackHud::packs() {
+  GameController* owner = game.get();
+  ShipController* ship = owner ? owner->levelController.player.get() : nullptr;
+  if (!ship) return nullptr;
+  if (ship_.get() == ship)
+    if (WeaponPackController* cached = packs_.get(); cached && !cached->isDestroyed())
+      return cached;
+  ship_ = ship;
+  packs_ = ship->object().getComponent<WeaponPackController>();
+  return packs_.get();
+}
+
 void WeaponPackHud::onFrame() {
-  WeaponPackController* packs = packsOf(game.get());
+  WeaponPackController* packs = this->packs();
   SceneObject* shown = controls.get();
   const bool armed = packs && !packs->weaponPacks.empty();
   if (shown && shown->activeSelf() != armed) shown->setActive(armed);
@@ -54,11 +61,13 @@ void WeaponPackHud::onFrame() {
   WeaponLauncher* first = packs->GetCurrentWeapon();
   if (!first) {
     text->text = "";
+    built_ = false;
     return;
   }
   // The pack's object, named for the player, holds its launchers.
-  engine::Transform* pack = first->transform().parent();
-  std::string name = pack ? upper(pack->object().name()) : "";
+  const engine::Transform* pack = first->transform().parent();
+  static const std::string kNoName;
+  const std::string& name = pack ? pack->object().name() : kNoName;
   int32_t rounds = 0, most = 0;
   bool reloading = false;
   for (const auto& launcher : packs->GetCurrentWeaponPack()->WeaponLists)
@@ -67,9 +76,21 @@ void WeaponPackHud::onFrame() {
       most += l->AmmoMax;
       reloading = reloading || l->Reloading;
     }
-  text->text = name + (reloading && rounds == 0
-                           ? "  RELOADING"
-                           : "  " + std::to_string(rounds) + "/" + std::to_string(most));
+  const bool showReloading = reloading && rounds == 0;
+  Shown& was = shown_;
+  if (built_ && was.pack == pack && was.rounds == rounds && was.most == most &&
+      was.reloading == showReloading && was.name == name && text->text == was.text)
+    return;
+  was.pack = pack;
+  was.name = name;
+  was.rounds = rounds;
+  was.most = most;
+  was.reloading = showReloading;
+  was.text =
+      upper(name) +
+      (showReloading ? "  RELOADING" : "  " + std::to_string(rounds) + "/" + std::to_string(most));
+  built_ = true;
+  text->text = was.text;
 }
 
 // ---------------------------------------------------------------- the buttons

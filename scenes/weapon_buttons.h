@@ -3,6 +3,7 @@
 // the virtual button "Fire1" down while pressed, a switch button that presses
 // "Fire2", and the name and rounds of the current pack on the switch button.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -12,6 +13,8 @@
 #include "scenes/ui_kit.h"
 
 class GameController;
+class ShipController;
+class WeaponPackController;
 
 namespace scenes {
 
@@ -50,6 +53,26 @@ class WeaponPackHud : public engine::Component {
 
  protected:
   void onFrame() override;
+
+ private:
+  WeaponPackController* packs();
+
+  // The player's pack controller, looked up again only when the ship changes
+  // or the controller goes: components are only ever appended, so a live
+  // first match stays the first match.
+  engine::Ref<ShipController> ship_;
+  engine::Ref<WeaponPackController> packs_;
+  // What the label was last built from, so the text is rebuilt only when a
+  // number, the pack or its name changes.
+  struct Shown {
+    const engine::Transform* pack = nullptr;
+    std::string name;
+    int32_t rounds = -1, most = -1;
+    bool reloading = false;
+    std::string text;
+  };
+  Shown shown_;
+  bool built_ = false;
 };
 
 // Under `panel` as "WeaponButtons": "Fire" and "SwitchWeapon".

@@ -192,6 +192,29 @@ TEST(WeaponPacksInTheScene, HeldFire1FiresTorpedoesThatBlowDebrisAndFire2Switche
   EXPECT_EQ(label->text, "ROCKETS  8/8");
 }
 
+TEST(WeaponPacksInTheScene, ThePackLabelFollowsReloadsRenamesAndOverwrites) {
+  GamePlayScene s(1, 1);  // Marlin: torpedoes first
+  silenceTurrets(s);
+  auto* packs = s.ship()->object().getComponent<WeaponPackController>();
+  ASSERT_NE(packs, nullptr);
+  auto* label = s.e.find("Canvas/GamePlayPanel/WeaponButtons/SwitchWeapon/Label")
+                    ->getComponent<engine::Text>();
+  EXPECT_EQ(label->text, "TORPEDOES  4/4");
+  for (auto& launcher : packs->GetCurrentWeaponPack()->WeaponLists) {
+    launcher->Ammo = 0;
+    launcher->Reloading = true;
+  }
+  s.frames(1);
+  EXPECT_EQ(label->text, "TORPEDOES  RELOADING");
+  packs->GetCurrentWeapon()->transform().parent()->object().setName("Mines");
+  s.frames(1);
+  EXPECT_EQ(label->text, "MINES  RELOADING");
+  // Whatever else writes the label, the next frame shows the pack again.
+  label->text = "stale";
+  s.frames(1);
+  EXPECT_EQ(label->text, "MINES  RELOADING");
+}
+
 TEST(WeaponPacksInTheScene, TheOnScreenFireButtonHoldsFire1) {
   GamePlayScene s(1, 0);
   SceneObject* fire = s.e.find("Canvas/GamePlayPanel/WeaponButtons/Fire");
