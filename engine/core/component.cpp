@@ -5,15 +5,16 @@
 
 namespace engine {
 
-// A copy takes the settings of its original but none of its engine state.
+// A copy takes the settings of its original but none of its engine state, the
+// moments it left included: a component may leave one for a state of its own
+// (an alarmed sentry) that its copy does not share.
 Component::Component(const Component& other)
     : Tracked(other),
       hideInInspector(other.hideInInspector),
       typeName_(other.typeName_),
       typeIndex_(other.typeIndex_),
       clone_(other.clone_),
-      enabled_(other.enabled_),
-      hooks_(other.hooks_) {}
+      enabled_(other.enabled_) {}
 
 void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhysicsPhase); }
 void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }

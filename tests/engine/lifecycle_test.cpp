@@ -163,6 +163,40 @@ TEST_F(Lifecycle, CopyingRedirectsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_FLOAT_EQ(copiedChild->transform().position().y, 1);
 }
 
+namespace {
+// Leaves the frame walk for good once it has nothing more to do, as a sentry
+// does once alarmed.
+struct Sentry : Recorder {
+  using Recorder::Recorder;
+  bool alarmed = false;
+  void onFrame() override {
+    if (alarmed) return Component::onFrame();
+    Recorder::onFrame();
+  }
+};
+}  // namespace
+
+// A copy is called for every moment it has, whatever its original left.
+TEST_F(Lifecycle, ACopyTakesNoneOfTheMomentsItsOriginalLeft) {
+  SceneObject* original = engine.createObject("original");
+  auto* sentry = original->addComponent<Sentry>("original");
+  sentry->alarmed = true;
+  engine.advanceFrame(0.005f);  // leaves the frame walk
+  sentry->alarmed = false;      // the copy starts calm
+  engine.copyObject(*original, engine::Vector3{}, engine::Quaternion())
+      ->getComponent<Sentry>()
+      ->label = "copy";
+  journal().clear();
+  engine.advanceFrame(0.005f);
+  const Lines frames = [] {
+    Lines out;
+    for (const std::string& line : journal())
+      if (line.ends_with(":frame")) out.push_back(line);
+    return out;
+  }();
+  EXPECT_EQ(frames, (Lines{"copy:frame"}));
+}
+
 TEST_F(Lifecycle, SceneBuildSetsFieldsBeforeCreation) {
   struct Reader : engine::Component {
     int setting = 0;
