@@ -62,8 +62,7 @@ class EnemySight : public engine::Component {
 // been sighted (within the detecting distance, or by hitting it); from then
 // on they fire for good, a red alarm light shows, a moored vessel turns its
 // bow toward the player and one under way on a path speeds up.
-// Once alarmed or sunk it leaves the frame walk; a copy keeps that, so copy
-// an alert from a template, never a live one.
+// Once alarmed or sunk it leaves the frame walk (a copy starts in it again).
 class EnemyAlert : public engine::Component {
  public:
   engine::Ref<EnemySight> sight;
