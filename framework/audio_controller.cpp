@@ -15,8 +15,7 @@ void AudioController::SetVolumeMute(bool isMute) {
   // large. A source switched off keeps its setting until it is on again,
   // and this runs every frame.
   engine::AudioSource* music = BackGroundMusic.get();
-  if (!system_.audio) system_.audio = &engine::audio(engine());
-  for (engine::AudioSource* source : system_.audio->enabledSources())
+  for (engine::AudioSource* source : engine::audio(engine()).enabledSources())
     if (source != music && !source->isDestroyed()) source->mute = isMute;
 }
 

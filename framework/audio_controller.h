@@ -8,10 +8,6 @@
 #include "engine/core/ref.h"
 #include "framework/singleton.h"
 
-namespace engine {
-class AudioSystem;
-}
-
 namespace Orvik {
 
 class AudioController : public SingletonScene<AudioController> {
@@ -35,15 +31,6 @@ class AudioController : public SingletonScene<AudioController> {
   // Every frame, so a switch changed elsewhere and sources that appear later
   // are caught on the next frame.
   void applySwitches();
-
-  // Lives as long as the engine; a copy looks it up again.
-  struct System {
-    engine::AudioSystem* audio = nullptr;
-    System() = default;
-    System(const System&) {}
-    System& operator=(const System&) { return *this; }
-  };
-  System system_;
 };
 
 }  // namespace Orvik

@@ -40,8 +40,7 @@ void GameController::onFirstFrame() {
 }
 
 void GameController::onFrame() {
-  if (!input_.input) input_.input = &engine::input(engine());
-  const engine::Input& in = *input_.input;
+  const engine::Input& in = engine::input(engine());
   if (in.buttonDown(kFocusPauseButton)) FocusLost();
   if (in.keyDown(engine::Key::Escape)) Back();
   levelController.DoUpdate();

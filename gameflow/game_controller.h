@@ -14,9 +14,6 @@
 namespace Orvik {
 class WatchVideoAdHandler;
 }
-namespace engine {
-class Input;
-}
 
 class GameController : public Orvik::SingletonScene<GameController> {
  public:
@@ -99,12 +96,4 @@ class GameController : public Orvik::SingletonScene<GameController> {
   // Set once the scene is being left, so that a completion still pending on
   // an objective cannot pay during the loading frames.
   bool isLeaving = false;
-  // Lives as long as the engine; a copy looks it up again.
-  struct InputOf {
-    engine::Input* input = nullptr;
-    InputOf() = default;
-    InputOf(const InputOf&) {}
-    InputOf& operator=(const InputOf&) { return *this; }
-  };
-  InputOf input_;
 };

@@ -91,8 +91,7 @@ void LevelUnlockNotice::onFrame() {
 }
 
 void FocusWhileFrozen::onFrame() {
-  if (!focus_.focus) focus_.focus = &engine::uiFocus(engine());
-  focus_.focus->setEnabled(engine().time().timeScale() == 0);
+  engine::uiFocus(engine()).setEnabled(engine().time().timeScale() == 0);
 }
 
 void FocusWhileFrozen::onDisable() { engine::uiFocus(engine()).setEnabled(true); }

@@ -15,10 +15,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-namespace engine {
-class UiFocus;
-}
-
 namespace Orvik {
 class StoreManager;
 }
@@ -119,16 +115,6 @@ class FocusWhileFrozen : public engine::Component {
  protected:
   void onFrame() override;
   void onDisable() override;
-
- private:
-  // Lives as long as the engine; a copy looks it up again.
-  struct Focus {
-    engine::UiFocus* focus = nullptr;
-    Focus() = default;
-    Focus(const Focus&) {}
-    Focus& operator=(const Focus&) { return *this; }
-  };
-  Focus focus_;
 };
 
 }  // namespace scenes

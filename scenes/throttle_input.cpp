@@ -1,9 +1,7 @@
 #include "scenes/throttle_input.h"
 
-#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/modal.h"
-#include "engine/ui/ui_events.h"
 
 namespace scenes {
 
@@ -20,8 +18,7 @@ bool anyUp(const engine::Input& in, engine::Key a, engine::Key b) {
 
 void ThrottleInput::onFrame() {
   using engine::Key;
-  if (!systems_.input) systems_.input = &engine::input(engine());
-  const engine::Input& in = *systems_.input;
+  const engine::Input& in = engine::input(engine());
   const bool ahead = anyHeld(in, Key::W, Key::Up);
   const bool astern = anyHeld(in, Key::S, Key::Down);
   const int direction = ahead == astern ? 0 : ahead ? 1 : -1;
@@ -36,10 +33,7 @@ void ThrottleInput::onFrame() {
   platform::VirtualThrottle* throttle = lever.get();
   // Input reaches the lever only where a player could touch it: not while
   // it is hidden, nor while a panel covers the level.
-  if (!throttle || !throttle->object().activeInHierarchy()) return;
-  // The panels' system may come later than this component.
-  if (!systems_.ui) systems_.ui = engine().system<engine::UiEvents>();
-  if (systems_.ui && systems_.ui->topModal()) return;
+  if (!throttle || !throttle->object().activeInHierarchy() || engine::topModal(engine())) return;
 
   if (keysInPlay) {
     last_ = value;

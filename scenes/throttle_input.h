@@ -11,11 +11,6 @@
 #include "engine/core/ref.h"
 #include "platform/virtual_input.h"
 
-namespace engine {
-class Input;
-class UiEvents;
-}  // namespace engine
-
 namespace scenes {
 
 class ThrottleInput : public engine::Component {
@@ -36,16 +31,6 @@ class ThrottleInput : public engine::Component {
   double nextStep_ = 0;
   // The axis value last put on the lever.
   float last_ = 0;
-  // The engine's systems live as long as the engine, so they are looked up
-  // once; a copy (another object, maybe another engine) looks again.
-  struct Systems {
-    engine::Input* input = nullptr;
-    engine::UiEvents* ui = nullptr;
-    Systems() = default;
-    Systems(const Systems&) {}
-    Systems& operator=(const Systems&) { return *this; }
-  };
-  Systems systems_;
 };
 
 }  // namespace scenes

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_map>
 
@@ -69,6 +70,13 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
   systemList_.reset();
   systemCache_.clear();
 }
+
+namespace detail {
+size_t nextSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+}  // namespace detail
 
 Engine::SystemList Engine::systemsSnapshot() const {
   // Phases walk a snapshot: a system may be added lazily while one runs. It

@@ -175,8 +175,8 @@ class Engine {
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  mutable SystemList systemList_;  // systems_ as walked; remade after a change
-  mutable std::vector<std::pair<const std::type_info*, void*>> systemCache_;
+  mutable SystemList systemList_;           // systems_ as walked; remade after a change
+  mutable std::vector<void*> systemCache_;  // by detail::systemSlot<T>(); null: not found yet
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
   // The live components of each concrete class, by type index, in no order:
@@ -259,16 +259,27 @@ std::vector<T*> Engine::findObjectsOfType() const {
   return out;
 }
 
+namespace detail {
+size_t nextSystemSlot();
+// A small number per system type, the same in every engine.
+template <class T>
+size_t systemSlot() {
+  static const size_t slot = nextSystemSlot();
+  return slot;
+}
+}  // namespace detail
+
 template <class T>
 T* Engine::system() const {
-  // Asked for in hot paths (the main camera, every sound played): the ones
-  // found are remembered by type, so a failed dynamic_cast per system runs
-  // only once.
-  for (const auto& [type, found] : systemCache_)
-    if (type == &typeid(T)) return static_cast<T*>(found);
+  // Asked for in hot paths (the main camera, every sound played, the screen's
+  // per-frame checks): the ones found are remembered in a slot per type, so a
+  // failed dynamic_cast per system runs only once.
+  const size_t slot = detail::systemSlot<T>();
+  if (slot < systemCache_.size() && systemCache_[slot]) return static_cast<T*>(systemCache_[slot]);
   for (const auto& s : systems_)
     if (auto* t = dynamic_cast<T*>(s.get())) {
-      systemCache_.emplace_back(&typeid(T), static_cast<void*>(t));
+      if (slot >= systemCache_.size()) systemCache_.resize(slot + 1);
+      systemCache_[slot] = static_cast<void*>(t);
       return t;
     }
   return nullptr;
