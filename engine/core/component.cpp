@@ -20,6 +20,17 @@ void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhys
 void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }
 void Component::onLateFrame() { owner_->engine().dropHook(*this, Engine::kLatePhase); }
 
+void Component::skipMoment(Moment moment) {
+  // Moment and Engine::Phase list the moments in the same order.
+  static_assert(static_cast<int>(Component::Moment::kPhysicsStep) == Engine::kPhysicsPhase &&
+                static_cast<int>(Component::Moment::kFrame) == Engine::kFramePhase &&
+                static_cast<int>(Component::Moment::kLateFrame) == Engine::kLatePhase);
+  owner_->engine().dropHook(*this, static_cast<Engine::Phase>(moment));
+}
+void Component::resumeMoment(Moment moment) {
+  owner_->engine().restoreHook(*this, static_cast<Engine::Phase>(moment));
+}
+
 const std::string& Component::name() const { return owner_->name(); }
 
 void Component::setEnabled(bool enabled) {

@@ -81,6 +81,12 @@ class Component : public Tracked {
   virtual void onPhysicsStep();
   virtual void onFrame();
   virtual void onLateFrame();
+  // A component with nothing to do in one of those moments for a while (a gun
+  // with nothing to aim at) leaves it and comes back when there is again.
+  // Leaving is what the base version does; both are cheap and idempotent.
+  enum class Moment : uint8_t { kPhysicsStep, kFrame, kLateFrame };
+  void skipMoment(Moment moment);
+  void resumeMoment(Moment moment);
   virtual void onDisable() {}
   virtual void onDestroy() {}
 

@@ -445,31 +445,33 @@ bool entryBefore(const auto& entry, uint64_t order) { return entry.order < order
 
 void Engine::joinPhases(Component& c) {
   if (c.destroyed_) return;
-  for (int p = 0; p < kPhaseCount; ++p) {
-    if (!(c.hooks_ & (1u << p))) continue;
-    PhaseList& list = phases_[p];
-    auto& entries = list.entries;
-    uint32_t& slot = c.phaseSlot_[p];
-    if (entries.empty() || entries.back().order < c.order_) {
-      slot = static_cast<uint32_t>(entries.size());
-      entries.push_back({c.order_, &c});  // the usual case: a new component
-      continue;
-    }
-    auto at =
-        slot < entries.size() && entries[slot].order == c.order_
-            ? entries.begin() + slot  // its old place, kept as a hole
-            : std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
-    slot = static_cast<uint32_t>(at - entries.begin());
-    if (at != entries.end() && at->order == c.order_) {
-      if (!at->component) {
-        at->component = &c;
-        --list.holes;
-      }
-      continue;
-    }
-    entries.insert(at, {c.order_, &c});
-    ++list.inserts;
+  for (int p = 0; p < kPhaseCount; ++p)
+    if (c.hooks_ & (1u << p)) joinPhase(c, p);
+}
+
+void Engine::joinPhase(Component& c, int p) {
+  PhaseList& list = phases_[p];
+  auto& entries = list.entries;
+  uint32_t& slot = c.phaseSlot_[p];
+  if (entries.empty() || entries.back().order < c.order_) {
+    slot = static_cast<uint32_t>(entries.size());
+    entries.push_back({c.order_, &c});  // the usual case: a new component
+    return;
   }
+  auto at =
+      slot < entries.size() && entries[slot].order == c.order_
+          ? entries.begin() + slot  // its old place, kept as a hole
+          : std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
+  slot = static_cast<uint32_t>(at - entries.begin());
+  if (at != entries.end() && at->order == c.order_) {
+    if (!at->component) {
+      at->component = &c;
+      --list.holes;
+    }
+    return;
+  }
+  entries.insert(at, {c.order_, &c});
+  ++list.inserts;
 }
 
 void Engine::leavePhases(Component& c) {
@@ -495,8 +497,15 @@ void Engine::leavePhase(Component& c, Phase phase) {
 }
 
 void Engine::dropHook(Component& c, Phase phase) {
+  if (!(c.hooks_ & (1u << phase))) return;
   leavePhase(c, phase);
   c.hooks_ &= static_cast<uint8_t>(~(1u << phase));
+}
+
+void Engine::restoreHook(Component& c, Phase phase) {
+  if (c.hooks_ & (1u << phase)) return;
+  c.hooks_ |= static_cast<uint8_t>(1u << phase);
+  if (!c.destroyed_ && c.enabled_ && c.owner_->activeInHierarchy_) joinPhase(c, phase);
 }
 
 void Engine::sweepPhases() {

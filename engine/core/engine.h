@@ -112,6 +112,8 @@ class Engine {
   enum Phase : uint8_t { kPhysicsPhase, kFramePhase, kLatePhase, kPhaseCount };
   // `component` does not override that moment (its base version ran).
   void dropHook(Component& component, Phase phase);
+  // `component`, which overrides that moment, wants it called again.
+  void restoreHook(Component& component, Phase phase);
   // Whether `a` comes before `b` in lookups: object creation order, then
   // component order within the object.
   static bool lookupOrderLess(const Component& a, const Component& b);
@@ -158,6 +160,7 @@ class Engine {
     uint64_t inserts = 0;  // tells a walk that entries moved
   };
   void joinPhases(Component& component);
+  void joinPhase(Component& component, int phase);
   void leavePhases(Component& component);
   void leavePhase(Component& component, Phase phase);
   template <Phase P>

@@ -357,3 +357,47 @@ TEST_F(Lifecycle, TypeSearchesFollowTheSceneOrder) {
   second->setActive(true);
   EXPECT_EQ(engine.findObjectsOfType<Marker>(), (List{onSecond, onThird}));
 }
+
+namespace {
+// A gun with nothing to aim at: leaves its frame moment and is called back.
+struct Waiter : Recorder {
+  using Recorder::Recorder;
+  void rest() { skipMoment(Moment::kFrame); }
+  void wake() { resumeMoment(Moment::kFrame); }
+};
+}  // namespace
+
+// A component that left a moment it overrides gets it again once it asks,
+// in its place in creation order, and not while it is switched off.
+TEST_F(Lifecycle, AComponentLeavesAMomentAndComesBack) {
+  auto* a = engine.createObject("a")->addComponent<Recorder>("a");
+  auto* w = engine.createObject("w")->addComponent<Waiter>("w");
+  auto* b = engine.createObject("b")->addComponent<Recorder>("b");
+  engine.advanceFrame(0.005f);
+  auto frames = [&] {
+    journal().clear();
+    engine.advanceFrame(0.005f);
+    Lines out;
+    for (const std::string& line : journal())
+      if (line.ends_with(":frame")) out.push_back(line.substr(0, line.size() - 6));
+    return out;
+  };
+  w->rest();
+  w->rest();  // twice is once
+  EXPECT_EQ(frames(), (Lines{"a", "b"}));
+  w->wake();
+  w->wake();
+  EXPECT_EQ(frames(), (Lines{"a", "w", "b"}));
+  w->rest();
+  w->setEnabled(false);
+  w->wake();  // asked while off: comes back only with the component
+  EXPECT_EQ(frames(), (Lines{"a", "b"}));
+  w->setEnabled(true);
+  EXPECT_EQ(frames(), (Lines{"a", "w", "b"}));
+  w->rest();
+  w->object().setActive(false);
+  w->wake();
+  w->object().setActive(true);
+  EXPECT_EQ(frames(), (Lines{"a", "w", "b"}));
+  (void)a, (void)b;
+}
