@@ -1093,6 +1093,11 @@ btTransform PhysicsCore::colliderLocalPose(const ColliderRec& c) const {
 void PhysicsCore::sync() {
   moved_.clear();
   for (Watch& w : watch_) {
+    // A collider on its body's own object moves with the body, which the
+    // body's own check below catches, and no new parent can hand it to
+    // another body.
+    const BodyRec* owner = w.rec->owner;
+    if (owner && owner->transform == w.transform && !sharedObjects_) continue;
     uint64_t s = chainStamp(*w.transform);
     if (s == w.stamp) continue;
     w.stamp = s;
