@@ -291,9 +291,20 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     for (int i = 0; i < substeps; ++i) {
       pre(i);
       internalSingleStepSimulation(sub);
+      stepApart(sub);
       post(i);
     }
     clearForces();
+  }
+
+  // A dynamic body that touches nothing (no solid part, no pair) is kept out
+  // of Bullet's lists and broadphase: its substep is Bullet's arithmetic for a
+  // body without contacts, done here, so it pays for no per-object pass of
+  // Bullet's. Bullet's order among bodies does not matter to one alone.
+  void addApart(btRigidBody* body) { apart_.push_back(body); }
+  void removeApart(btRigidBody* body) {
+    auto at = std::find(apart_.begin(), apart_.end(), body);
+    if (at != apart_.end()) apart_.erase(at);
   }
 
  protected:
@@ -518,20 +529,23 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
       if (info && info->body && info->body->resting) continue;  // it stays where it is
-      const bool solved = info && info->body && info->body->solveRound == round_;
-      if (solved || !body->getAngularVelocity().isZero()) {
-        btTransform next;
-        body->predictIntegratedTransform(step, next);
-        body->proceedToTransform(next);
-        continue;
-      }
-      btTransform next = body->getWorldTransform();
-      next.setOrigin(next.getOrigin() + body->getLinearVelocity() * step);
-      body->setInterpolationWorldTransform(next);
-      body->setInterpolationLinearVelocity(body->getLinearVelocity());
-      body->setInterpolationAngularVelocity(body->getAngularVelocity());
-      body->setWorldTransform(next);
+      integrate(*body, step, info && info->body && info->body->solveRound == round_);
     }
+  }
+
+  static void integrate(btRigidBody& body, btScalar step, bool solved) {
+    if (solved || !body.getAngularVelocity().isZero()) {
+      btTransform next;
+      body.predictIntegratedTransform(step, next);
+      body.proceedToTransform(next);
+      return;
+    }
+    btTransform next = body.getWorldTransform();
+    next.setOrigin(next.getOrigin() + body.getLinearVelocity() * step);
+    body.setInterpolationWorldTransform(next);
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    body.setWorldTransform(next);
   }
 
   // A resting body has no gravity, and no forces to clear. Nor has a body
@@ -545,6 +559,9 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (info && info->body && info->body->resting) continue;
       if (body->isActive()) body->applyGravity();
     }
+    for (btRigidBody* body : apart_)
+      if (!isZero(body->getGravity()) && !infoOf(body)->body->resting && body->isActive())
+        body->applyGravity();
   }
 
   void clearForces() override {
@@ -554,6 +571,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (info && info->body && info->body->resting) continue;
       body->clearForces();
     }
+    for (btRigidBody* body : apart_)
+      if (!infoOf(body)->body->resting) body->clearForces();
   }
 
   // Bodies never sleep (each is made DISABLE_DEACTIVATION): nothing to track.
@@ -600,24 +619,45 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
       const BodyRec* rec = infoOf(body)->body;
       if (rec->solveRound == round_ || rec->resting) continue;
-      // As btSequentialImpulseConstraintSolver sets up and writes back a
-      // body without contacts, term for term.
-      const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
-      btVector3 torque = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
-      const int flags = body->getFlags();
-      if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
-        torque -= body->computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) *
-                  body->getInvInertiaTensorWorld() * dt;
-      if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
-        torque += body->computeGyroscopicImpulseImplicit_World(dt);
-      if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
-        torque += body->computeGyroscopicImpulseImplicit_Body(dt);
-      body->setLinearVelocity(body->getLinearVelocity() + force);
-      body->setAngularVelocity(body->getAngularVelocity() + torque);
+      solveFree(*body, info, dt);
+    }
+  }
+
+  // As btSequentialImpulseConstraintSolver sets up and writes back a body
+  // without contacts, term for term.
+  static void solveFree(btRigidBody& body, const btContactSolverInfo& info, btScalar dt) {
+    const btVector3 force = body.getTotalForce() * body.getInvMass() * dt;
+    btVector3 torque = body.getTotalTorque() * body.getInvInertiaTensorWorld() * dt;
+    const int flags = body.getFlags();
+    if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
+      torque -= body.computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) *
+                body.getInvInertiaTensorWorld() * dt;
+    if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD)
+      torque += body.computeGyroscopicImpulseImplicit_World(dt);
+    if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+      torque += body.computeGyroscopicImpulseImplicit_Body(dt);
+    body.setLinearVelocity(body.getLinearVelocity() + force);
+    body.setAngularVelocity(body.getAngularVelocity() + torque);
+  }
+
+  // One substep of a body kept apart, as internalSingleStepSimulation takes
+  // it: damping (no prediction: it has no contacts to prepare), the solver's
+  // terms for a body without contacts, then the integration.
+  void stepApart(btScalar step) {
+    const btContactSolverInfo& info = getSolverInfo();
+    for (btRigidBody* body : apart_) {
+      body->setHitFraction(1);
+      BodyRec* rec = infoOf(body)->body;
+      if (rec->resting) continue;
+      damp(*body, rec, step);
+      body->setInterpolationWorldTransform(body->getWorldTransform());
+      if (body->getInvMass()) solveFree(*body, info, step);
+      if (body->isActive()) integrate(*body, step, false);
     }
   }
 
  private:
+  std::vector<btRigidBody*> apart_;
   uint64_t round_ = 0;
   btScalar substep_ = 0;  // the substep being taken
   std::vector<btPersistentManifold*> manifolds_;
@@ -1035,7 +1075,11 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
 
 void PhysicsCore::addBodyToWorld(BodyRec& b) {
   if (b.inWorld) return;
-  world_->addRigidBody(b.rigid.get(), kGroup, kMask);
+  b.apart = !b.kinematic && b.info.empty;
+  if (b.apart)
+    world_->addApart(b.rigid.get());
+  else
+    world_->addRigidBody(b.rigid.get(), kGroup, kMask);
   b.inWorld = true;
   placeFollowers(b);
   for (ColliderRec* c : b.colliders)
@@ -1051,8 +1095,12 @@ void PhysicsCore::removeBodyFromWorld(BodyRec& b) {
       world_->removeCollisionObject(c->object.get());
       c->inWorld = false;
     }
-  if (b.inWorld) world_->removeRigidBody(b.rigid.get());
+  if (b.inWorld && b.apart)
+    world_->removeApart(b.rigid.get());
+  else if (b.inWorld)
+    world_->removeRigidBody(b.rigid.get());
   b.inWorld = false;
+  b.apart = false;
 }
 
 void PhysicsCore::placeFollowers(BodyRec& b) {
@@ -1154,11 +1202,12 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
   if (b.kinematic) movedKinematic_ = b.kinematicMoved = true;
+
   // The step about to be taken refreshes a simulated body's bounds (and its
   // followers') from this pose and the predicted one: refreshing them here
   // too would only make bounds that the step's own contain.
   if (boundsFollow_ && !b.kinematic) return;
-  world_->refreshBounds(b.rigid.get());
+  if (!b.apart) world_->refreshBounds(b.rigid.get());  // one kept apart has no bounds
   placeFollowers(b);
   for (ColliderRec* c : b.colliders)
     if (c->trigger && c->inWorld) world_->refreshBounds(c->object.get());
@@ -1187,7 +1236,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
       if (c.inWorld) world_->refreshBounds(c.object.get());
     } else if (c.childIndex >= 0) {
       b->compound->updateChildTransform(c.childIndex, c.local);
-      if (b->inWorld) world_->refreshBounds(b->rigid.get());
+      if (b->inWorld && !b->apart) world_->refreshBounds(b->rigid.get());
     }
     return;
   }

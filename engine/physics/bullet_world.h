@@ -133,10 +133,11 @@ struct BodyRec {
   ObjectInfo info;
   std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
   bool dirty = true;                    // shape, mass or pairing to rebuild
-  bool inWorld = false;
-  bool kinematic = false;          // as simulated
-  bool hasTriggers = false;        // with objects of their own that follow the body
-  ColliderRec* carried = nullptr;  // the collider whose shape the body itself wears
+  bool inWorld = false;                 // simulated: in Bullet's world, or apart from it
+  bool apart = false;                   // dynamic and touching nothing: stepped outside Bullet
+  bool kinematic = false;               // as simulated
+  bool hasTriggers = false;             // with objects of their own that follow the body
+  ColliderRec* carried = nullptr;       // the collider whose shape the body itself wears
   uint64_t stamp = 0;
   Vector3 syncedPosition;
   Quaternion syncedRotation;

@@ -326,6 +326,53 @@ TEST(Rigidbody, BodyAtRestWakesToWhatMovesIt) {
   }
 }
 
+// A body that touches nothing is stepped apart from the rest; it must move
+// exactly as one whose only part (a lone trigger) touches nothing either.
+TEST(Rigidbody, BodyWithoutCollidersMovesAsOneThatTouchesNothing) {
+  auto run = [](bool trigger) {
+    engine::Engine e;
+    engine::SceneObject* o = e.createObject("Case");
+    o->transform().setPosition({1, 2, 3});
+    if (trigger) o->addComponent<engine::SphereCollider>()->setIsTrigger(true);
+    Rigidbody* b = body(o);
+    b->setDrag(0.3f);
+    b->setAngularDrag(0.2f);
+    b->setVelocity({4, 6, -1});
+    b->setAngularVelocity({2, -1, 0.5f});
+    e.advanceFrames(10, kStep);
+    b->addForce({0, 0, 30}, ForceMode::Impulse);
+    b->addTorque({1, 0, 0}, ForceMode::Impulse);
+    e.advanceFrames(40, kStep);
+    Vector3 p = o->transform().position();
+    Quaternion q = o->transform().rotation();
+    Vector3 v = b->velocity(), w = b->angularVelocity();
+    return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, w.x, w.y, w.z};
+  };
+  EXPECT_EQ(run(false), run(true));
+}
+
+// Such a body meets the world again once it gets a solid part, and leaves it
+// when the part is switched off, keeping its motion either way.
+TEST(Rigidbody, BodyGivenAColliderLaterMeetsTheWorld) {
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* o = e.createObject("Case");
+  o->transform().setPosition({0, 3, 0});
+  Rigidbody* b = body(o);
+  e.advanceFrames(10, kStep);
+  const float fallen = o->transform().position().y;
+  EXPECT_LT(fallen, 3);
+  EXPECT_LT(b->velocity().y, -1);
+  auto* part = o->addComponent<engine::BoxCollider>();
+  e.advanceSeconds(3, kStep);
+  EXPECT_NEAR(o->transform().position().y, 0.5f, 0.01f);
+  EXPECT_EQ(engine::Physics::overlapSphere({0, 0.5f, 0}, 0.1f).size(), 1u);
+  part->setEnabled(false);
+  e.advanceFrames(25, kStep);
+  EXPECT_LT(o->transform().position().y, -0.5f);
+  EXPECT_LT(b->velocity().y, -4);
+}
+
 TEST(Rigidbody, SameSceneGivesTheSameTrackEveryRun) {
   auto run = [] {
     engine::Engine e;
