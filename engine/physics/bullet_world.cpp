@@ -310,11 +310,9 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
  protected:
   // No body sets a swept-motion threshold, so Bullet's predictive contacts
   // would integrate every moving body once more per substep to make none.
-  void createPredictiveContacts(btScalar) override {
-    releasePredictiveContacts();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-      m_nonStaticRigidBodies[i]->setHitFraction(1);
-  }
+  // Nor does it reset hit fractions: nothing reads them before
+  // integrateTransforms, which sets every body's to 1 first.
+  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 
   // Bounds are refreshed for what the step moves. Static colliders sleep and
   // kinematic bodies (with their triggers) are refreshed when moved, in
