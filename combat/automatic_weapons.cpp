@@ -6,6 +6,7 @@
 
 #include "combat/damage_manager.h"
 #include "combat/projectiles.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/debug/debug_draw.h"
@@ -103,6 +104,7 @@ void AutomaticWeapons::onFrame() {
     if (targetIndex < 0 || targetIndex >= static_cast<int32_t>(visibles.size())) targetIndex = 0;
     const engine::Ref<Transform>& pick = visibles[static_cast<size_t>(targetIndex)];
     if (IsCharacterAlive(pick.get())) {
+      if (!target) wakeTurrets();
       target = pick;
       hasTarget = true;
     } else {
@@ -112,6 +114,11 @@ void AutomaticWeapons::onFrame() {
   }
   target = nullptr;
   hasTarget = false;
+}
+
+void AutomaticWeapons::wakeTurrets() {
+  for (const auto& weapon : Weapons)
+    if (AutomaticShooter* shooter = weapon.get()) shooter->wake();
 }
 
 void AutomaticWeapons::drawGizmos() const {
@@ -154,9 +161,26 @@ void AutomaticShooter::AnimateWeapon(bool animate) {
   isShooting = animate;
 }
 
+// Switched back on (after "StopWeapons"), it looks for a target again.
+void AutomaticShooter::onEnable() { resumeMoment(Moment::kFrame); }
+
 void AutomaticShooter::onFirstFrame() {
   if (!watcher) watcher = &transform();
   weaponLauncher = object().getComponent<WeaponLauncher>();
+}
+
+bool AutomaticShooter::gunGroupForShow() const {
+  const Transform* point = shootingPoint.get();
+  if (!point || point->object().getComponentInChildren<engine::Collider>(true)) return false;
+  if (const WeaponLauncher* launcher = weaponLauncher.get()) {
+    auto carries = [&](const std::vector<engine::Ref<Transform>>& points) {
+      for (const auto& ref : points)
+        if (const Transform* p = ref.get(); p && (p == point || p->isChildOf(*point))) return true;
+      return false;
+    };
+    if (carries(launcher->MissileOuter) || carries(launcher->ShellOuter)) return false;
+  }
+  return true;
 }
 
 void AutomaticShooter::onFrame() {
@@ -181,17 +205,24 @@ void AutomaticShooter::onFrame() {
       turning->setRotation(turned);
     }
     if (Transform* point = shootingPoint.get()) {
-      const Vector3 spot = at + t->up() * 10.0f;
       if (turning && point->parent() == turning) {
-        // The gun group is only for show: placed by the turn just made, not
-        // by reading the turned pose back down the whole hierarchy.
-        const Vector3 from =
-            pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
-        const Vector3 d = spot - from;
-        if (d.sqrMagnitude() >= 1e-12f)
-          point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
+        if (gunsCheckedFor_ != shootingPoint.serial()) {
+          gunsCheckedFor_ = shootingPoint.serial();
+          gunsForShow_ = gunGroupForShow();
+        }
+        // A group that only shows the aim matters to the picture alone. It is
+        // placed by the turn just made, not by reading the turned pose back
+        // down the whole hierarchy.
+        if (!gunsForShow_ || engine::Camera::pictureShown(engine())) {
+          const Vector3 spot = at + t->up() * 10.0f;
+          const Vector3 from =
+              pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
+          const Vector3 d = spot - from;
+          if (d.sqrMagnitude() >= 1e-12f)
+            point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
+        }
       } else {
-        point->lookAt(spot);
+        point->lookAt(at + t->up() * 10.0f);
       }
     }
     if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
@@ -202,4 +233,6 @@ void AutomaticShooter::onFrame() {
     AnimateWeapon(false);
     if (Transform* turning = watcher.get()) turning->setLocalEulerAngles({0, 0, 0});
   }
+  // Idle and at rest: nothing to do until the controller takes a target.
+  skipMoment(Moment::kFrame);
 }

@@ -33,7 +33,8 @@ class AutomaticWeapons : public engine::Component {
   float range = 10;
   // When false the controller holds no target.
   bool AutoTarget = true;
-  // The current target; the turrets read it.
+  // The current target; the turrets read it. Written by the controller alone:
+  // a turret left idle is called back when it gains one.
   engine::Ref<engine::Transform> target;
   // `target` was confirmed alive in the last frame.
   bool hasTarget = false;
@@ -69,6 +70,7 @@ class AutomaticWeapons : public engine::Component {
 
  private:
   void scanOnce();
+  void wakeTurrets();
   // The scan sphere, from the frame moment: debug lines drawn anywhere in a
   // frame last to its end, and a late moment of its own cost every scanner a
   // call each frame for a setting the game never turns on.
@@ -96,8 +98,21 @@ class AutomaticShooter : public engine::Component {
   // Sends "StartedFire" (true) or "StoppedFire" (false) to the own object.
   void AnimateWeapon(bool animate);
   bool shooting() const { return isShooting; }
+  // Idle without a target, the turret leaves the frame walk; its controller
+  // calls this when it takes a target.
+  void wake() { resumeMoment(Moment::kFrame); }
 
  protected:
+  void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+ private:
+  // Whether the gun group only shows the aim: it sits on the turning part and
+  // carries none of the launcher's muzzle or eject points, nor colliders.
+  // Such a group is not aimed while no picture is shown.
+  bool gunGroupForShow() const;
+  // gunGroupForShow() for the `shootingPoint` of that serial (0: not asked).
+  uint64_t gunsCheckedFor_ = 0;
+  bool gunsForShow_ = false;
 };

@@ -95,10 +95,16 @@ void EnemyAlert::Alarm() {
   if (engine::SceneObject* light = alarmLight.get()) light->setActive(true);
   if (WaypointRider* ride = rider.get())
     ride->movementSpeed = std::min(ride->movementSpeed * speedUp, maxSpeed);
+  resumeMoment(Moment::kPhysicsStep);
 }
 
 void EnemyAlert::onPhysicsStep() {
-  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) return;
+  // Only an alarmed moored vessel turns; the alarm calls the step back. The
+  // turn rate and the rider are the template's, fixed for the vessel's life.
+  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) {
+    skipMoment(Moment::kPhysicsStep);
+    return;
+  }
   EnemySight* eyes = sight.get();
   engine::SceneObject* watched = eyes ? eyes->player.get() : nullptr;
   if (!watched) return;
