@@ -6,7 +6,6 @@
 
 #include "combat/damage_manager.h"
 #include "combat/projectiles.h"
-#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/debug/debug_draw.h"
@@ -169,20 +168,6 @@ void AutomaticShooter::onFirstFrame() {
   weaponLauncher = object().getComponent<WeaponLauncher>();
 }
 
-bool AutomaticShooter::gunGroupForShow() const {
-  const Transform* point = shootingPoint.get();
-  if (!point || point->object().getComponentInChildren<engine::Collider>(true)) return false;
-  if (const WeaponLauncher* launcher = weaponLauncher.get()) {
-    auto carries = [&](const std::vector<engine::Ref<Transform>>& points) {
-      for (const auto& ref : points)
-        if (const Transform* p = ref.get(); p && (p == point || p->isChildOf(*point))) return true;
-      return false;
-    };
-    if (carries(launcher->MissileOuter) || carries(launcher->ShellOuter)) return false;
-  }
-  return true;
-}
-
 void AutomaticShooter::onFrame() {
   AutomaticWeapons* controller = autoWeaponManager.get();
   if (!controller) return;  // not listed by any controller: a setup error
@@ -205,24 +190,17 @@ void AutomaticShooter::onFrame() {
       turning->setRotation(turned);
     }
     if (Transform* point = shootingPoint.get()) {
+      const Vector3 spot = at + t->up() * 10.0f;
       if (turning && point->parent() == turning) {
-        if (gunsCheckedFor_ != shootingPoint.serial()) {
-          gunsCheckedFor_ = shootingPoint.serial();
-          gunsForShow_ = gunGroupForShow();
-        }
-        // A group that only shows the aim matters to the picture alone. It is
-        // placed by the turn just made, not by reading the turned pose back
-        // down the whole hierarchy.
-        if (!gunsForShow_ || engine::Camera::pictureShown(engine())) {
-          const Vector3 spot = at + t->up() * 10.0f;
-          const Vector3 from =
-              pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
-          const Vector3 d = spot - from;
-          if (d.sqrMagnitude() >= 1e-12f)
-            point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
-        }
+        // The gun group is only for show: placed by the turn just made, not
+        // by reading the turned pose back down the whole hierarchy.
+        const Vector3 from =
+            pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
+        const Vector3 d = spot - from;
+        if (d.sqrMagnitude() >= 1e-12f)
+          point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
       } else {
-        point->lookAt(at + t->up() * 10.0f);
+        point->lookAt(spot);
       }
     }
     if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();

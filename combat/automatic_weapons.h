@@ -106,13 +106,4 @@ class AutomaticShooter : public engine::Component {
   void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
-
- private:
-  // Whether the gun group only shows the aim: it sits on the turning part and
-  // carries none of the launcher's muzzle or eject points, nor colliders.
-  // Such a group is not aimed while no picture is shown.
-  bool gunGroupForShow() const;
-  // gunGroupForShow() for the `shootingPoint` of that serial (0: not asked).
-  uint64_t gunsCheckedFor_ = 0;
-  bool gunsForShow_ = false;
 };

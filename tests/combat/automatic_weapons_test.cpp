@@ -4,7 +4,6 @@
 
 #include "combat/damage_manager.h"
 #include "combat_fixture.h"
-#include "engine/camera/camera.h"
 #include "engine/debug/debug_draw.h"
 
 namespace {
@@ -188,22 +187,6 @@ TEST(AutomaticShooter, AnIdleTurretSwitchedOffAndOnStillTakesTheNextTarget) {
   s.run(1.1);
   EXPECT_EQ(s.signals->last, "StartedFire");
   EXPECT_GT(s.shots(), 0);
-}
-
-TEST(AutomaticShooter, TheGunGroupIsAimedOnlyWhileAPictureIsShownTheTurretAlways) {
-  TurretScene s;
-  engine::Camera::setPictureShown(s.e, false);
-  auto* boat = s.target("Boat", {40, 0, 40});
-  s.run(1.1);
-  EXPECT_NEAR(engine::Vector3::angle(s.turretObject->transform().forward(), Vector3{1, 0, 1}), 0,
-              0.05f);
-  EXPECT_GT(s.shots(), 0);
-  EXPECT_NEAR(s.barrel->transform().localEulerAngles().x, 0, 1e-4f);  // never lifted
-  engine::Camera::setPictureShown(s.e, true);
-  s.frames();
-  const Vector3 toAim =
-      boat->transform().position() + Vector3{0, 10, 0} - s.barrel->transform().position();
-  EXPECT_NEAR(engine::Vector3::angle(s.barrel->transform().forward(), toAim), 0, 0.05f);
 }
 
 }  // namespace
