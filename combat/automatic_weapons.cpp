@@ -166,6 +166,7 @@ void AutomaticShooter::onEnable() { resumeMoment(Moment::kFrame); }
 void AutomaticShooter::onFirstFrame() {
   if (!watcher) watcher = &transform();
   weaponLauncher = object().getComponent<WeaponLauncher>();
+  if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->mountOnTurret();
 }
 
 void AutomaticShooter::onFrame() {

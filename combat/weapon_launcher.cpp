@@ -103,9 +103,13 @@ void WeaponLauncher::onFrame() {
     }
     return;
   }
-  if (rotateTowardsAim || TorqueObject.serial() != 0) turnTowardsAim();
+  const bool turns = rotateTowardsAim || TorqueObject.serial() != 0;
+  if (turns) turnTowardsAim();
   // A loaded gun that neither seeks nor holds a lock has nothing to do here.
-  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1) lockOnAndReload();
+  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1)
+    lockOnAndReload();
+  else if (!turns && turretMounted_)
+    skipMoment(Moment::kFrame);  // the shot that empties it calls it back
 }
 
 void WeaponLauncher::onPhysicsStep() {
@@ -233,6 +237,7 @@ void WeaponLauncher::Shoot() {
   nextFireTime = time;
   torqueTemp = TorqueSpeedAxis;
   Ammo -= 1;
+  if (Ammo < 1) resumeMoment(Moment::kFrame);  // to reload
 
   Vector3 shotPosition = transform().position();
   Quaternion shotRotation = transform().rotation();

@@ -189,4 +189,19 @@ TEST(AutomaticShooter, AnIdleTurretSwitchedOffAndOnStillTakesTheNextTarget) {
   EXPECT_GT(s.shots(), 0);
 }
 
+TEST(AutomaticShooter, ATurretThatRunsDryReloadsAndFiresAgain) {
+  TurretScene s;
+  s.launcher->InfinityAmmo = false;
+  s.launcher->Ammo = s.launcher->AmmoMax = 2;
+  s.launcher->ReloadTime = 0.5f;
+  s.launcher->OnActive = true;  // reloads run only while active
+  s.run(0.5);                   // idle and loaded
+  s.target("Boat", {0, 0, 50});
+  s.run(1);
+  EXPECT_EQ(s.shots(), 2);
+  EXPECT_TRUE(s.launcher->Reloading);
+  s.run(1);
+  EXPECT_GT(s.shots(), 2);
+}
+
 }  // namespace
