@@ -113,12 +113,18 @@ void WeaponLauncher::onFrame() {
 }
 
 void WeaponLauncher::onPhysicsStep() {
-  if (!OnActive) return;
+  // A turret's launcher aims straight ahead for good: one step says so.
+  const bool settled = turretMounted_ && !OnScreenAiming && !OnCrosshairAiming;
+  if (!OnActive) {
+    if (settled) skipMoment(Moment::kPhysicsStep);
+    return;
+  }
   if (!OnScreenAiming && !OnCrosshairAiming) {
     // Straight ahead, only the launcher's own turn, shot and HUD read the
     // point, so it is worked out when they do, not every step for every gun.
     aimAhead_ = true;
     AimObject = nullptr;
+    if (settled) skipMoment(Moment::kPhysicsStep);
     return;
   }
   aimingStep();

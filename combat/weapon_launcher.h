@@ -155,7 +155,8 @@ class WeaponLauncher : public WeaponBase {
   void Shoot();
   // Made a turret's launcher (by its `AutomaticShooter`): its settings are the
   // template's for good, so while it is loaded and neither seeks, turns nor
-  // spins it leaves the frame moment, until a shot empties it.
+  // spins it leaves the frame moment, until a shot empties it, and aiming
+  // straight ahead it leaves the physics step after its first.
   void mountOnTurret() { turretMounted_ = true; }
   // Drops the locked target and restarts the lock-on delay.
   void Unlock();
