@@ -21,7 +21,13 @@ using engine::Vector3;
 
 bool AutomaticWeapons::IsCharacterAlive(const Transform* other) const {
   if (!other) return false;
-  const auto* receiver = other->object().getComponent<DamageManager>();
+  const engine::SceneObject& candidate = other->object();
+  const DamageManager* receiver = aliveFor_ == candidate.serial() ? aliveReceiver_.get() : nullptr;
+  if (!receiver || receiver->isDestroyed()) {
+    receiver = candidate.getComponent<DamageManager>();
+    aliveReceiver_ = receiver;
+    aliveFor_ = candidate.serial();
+  }
   return receiver && receiver->HP > 0;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/transform.h"
 
 class AutomaticShooter;
+class DamageManager;
 
 class AutomaticWeapons : public engine::Component {
  private:
@@ -45,6 +46,11 @@ class AutomaticWeapons : public engine::Component {
   int32_t targetIndex = -1;
   std::vector<engine::Ref<engine::Transform>> visibles;
   std::vector<engine::Collider*> scanned;  // the scan's scratch
+  // The receiver last found by IsCharacterAlive and the serial of its object:
+  // the target is asked about every frame. While that receiver is not
+  // destroyed it stays its object's first (components are only added after).
+  mutable engine::Ref<const DamageManager> aliveReceiver_;
+  mutable uint64_t aliveFor_ = 0;
 
  public:
   // `other`'s own object carries a damage receiver with hit points above 0.
