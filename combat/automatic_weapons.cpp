@@ -22,11 +22,12 @@ using engine::Vector3;
 bool AutomaticWeapons::IsCharacterAlive(const Transform* other) const {
   if (!other) return false;
   const engine::SceneObject& candidate = other->object();
-  const DamageManager* receiver = aliveFor_ == candidate.serial() ? aliveReceiver_.get() : nullptr;
+  const DamageManager* receiver =
+      alive_.object == candidate.serial() ? alive_.receiver.get() : nullptr;
   if (!receiver || receiver->isDestroyed()) {
     receiver = candidate.getComponent<DamageManager>();
-    aliveReceiver_ = receiver;
-    aliveFor_ = candidate.serial();
+    alive_.receiver = receiver;
+    alive_.object = candidate.serial();
   }
   return receiver && receiver->HP > 0;
 }

@@ -49,8 +49,15 @@ class AutomaticWeapons : public engine::Component {
   // The receiver last found by IsCharacterAlive and the serial of its object:
   // the target is asked about every frame. While that receiver is not
   // destroyed it stays its object's first (components are only added after).
-  mutable engine::Ref<const DamageManager> aliveReceiver_;
-  mutable uint64_t aliveFor_ = 0;
+  // Run-time state: a copy looks afresh.
+  struct AliveCache {
+    engine::Ref<const DamageManager> receiver;
+    uint64_t object = 0;
+    AliveCache() = default;
+    AliveCache(const AliveCache&) {}
+    AliveCache& operator=(const AliveCache&) { return *this; }
+  };
+  mutable AliveCache alive_;
 
  public:
   // `other`'s own object carries a damage receiver with hit points above 0.
