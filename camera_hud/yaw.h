@@ -27,7 +27,9 @@ inline float yawOf(const engine::Quaternion& q) {
     yaw = std::atan2(-m20, m00);
   }
   float d = yaw * math::kRad2Deg;
-  d = std::fmod(d, 360.0f);
+  // An atan2 in degrees lies within a half turn, where the remainder by a
+  // whole turn is the value itself: the call is only for what cannot happen.
+  if (!(std::fabs(d) < 360.0f)) d = std::fmod(d, 360.0f);
   if (d < 0) d += 360.0f;
   if (d >= 360.0f) d -= 360.0f;
   return d;
