@@ -108,7 +108,6 @@ void AudioSystem::sourceEnabled(AudioSource& source) {
 
 void AudioSystem::sourceDisabled(AudioSource& source) {
   unlist(enabled_, &AudioSource::enabledIndex_, source);
-  ++enabledRevision_;
 }
 
 void AudioSystem::sourceDestroyed(AudioSource& source) {
@@ -118,7 +117,6 @@ void AudioSystem::sourceDestroyed(AudioSource& source) {
   });
   unlist(enabled_, &AudioSource::enabledIndex_, source);
   unlist(all_, &AudioSource::registryIndex_, source);
-  ++enabledRevision_;
 }
 
 void AudioSystem::listenerEnabled(AudioListener& listener) {

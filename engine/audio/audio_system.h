@@ -61,8 +61,8 @@ class AudioSystem : public EngineSystem {
   // Those of them enabled on active objects, in no particular order: a
   // scene's pooled shots each carry a source, most of them put away.
   const std::vector<AudioSource*>& enabledSources() const { return enabled_; }
-  // Grows whenever a source joins or leaves that list: who set something on
-  // every enabled source knows from it whether a new one has come since.
+  // Grows whenever a source joins that list: who set something on every
+  // enabled source knows from it whether a new one has come since.
   uint64_t enabledRevision() const { return enabledRevision_; }
 
  private:
