@@ -157,11 +157,12 @@ void MiniMap::onFrame() {
   // `targets` is not changed during the pass: only a scan writes it.
   state_.viewTaken = false;
   if (!engine::Camera::pictureShown(engine())) {
-    // The icons and the map camera only feed the picture, and the camera is
-    // placed afresh every frame: the followed ship is all there is to keep.
+    // The icons only matter to the picture. The map camera still follows: its
+    // pose is part of the scene's state, which a record made in the window
+    // and its headless replay must agree on.
     for (size_t at : state_.players) {
       MiniMapComponent* marker = targets[at].get();
-      if (marker && !marker->isDestroyed() && marker->isPlayer) target = &marker->transform();
+      if (marker && !marker->isDestroyed() && marker->isPlayer) place(*marker);
     }
     return;
   }

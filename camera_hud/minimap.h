@@ -8,10 +8,8 @@
 // game is paused; the per-frame placement only reads what the last scan found.
 // The scan reads a list the markers keep of themselves (every marker created
 // and not yet destroyed, in lookup order) instead of searching the scene.
-// While no picture is shown (a headless run) neither the icons nor the map
-// camera are placed (nothing else reads them, and the camera is placed afresh
-// each frame once the picture is back); only the followed ship is taken, from
-// the player markers the last scan found.
+// While no picture is shown (a headless run) only the map camera is placed,
+// from the player markers the last scan found.
 
 #include <cstdint>
 #include <vector>

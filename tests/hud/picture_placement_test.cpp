@@ -106,23 +106,21 @@ TEST_F(PicturePlacement, BarsAndIconsFollowTheCamerasEveryFrame) {
   EXPECT_NE(barPlaces(), first);  // the view has moved on
 }
 
-TEST_F(PicturePlacement, WithoutAPictureNothingOfItMovesUntilItIsBack) {
+TEST_F(PicturePlacement, WithoutAPictureOnlyTheMapCameraMovesUntilItIsBack) {
   const std::vector<Vector2> before = barPlaces();
   engine::Camera::setPictureShown(engine, false);
   const Vector3 mapAt = MiniMap::Instance()->transform().position();
   frames(20);
   EXPECT_EQ(barPlaces(), before);
-  EXPECT_EQ(MiniMap::Instance()->transform().position(), mapAt);
-  const engine::Transform* ship = &GameController::Instance()->levelController.player->transform();
-  EXPECT_EQ(MiniMap::Instance()->followed(), ship);  // still taken: only the placing waits
+  // The map still hangs over the ship, which has moved on.
+  const Vector3 ship = GameController::Instance()->levelController.player->transform().position();
+  EXPECT_NE(MiniMap::Instance()->transform().position(), mapAt);
+  EXPECT_NEAR(MiniMap::Instance()->transform().position().x, ship.x, 1e-3f);
 
   engine::Camera::setPictureShown(engine, true);
   frames(1);
   EXPECT_GT(expectAllInPlace(), static_cast<int>(bars.size()) / 2);
   EXPECT_NE(barPlaces(), before);
-  // Back over the ship, which has moved on.
-  EXPECT_NE(MiniMap::Instance()->transform().position(), mapAt);
-  EXPECT_NEAR(MiniMap::Instance()->transform().position().x, ship->position().x, 1e-3f);
 }
 
 }  // namespace
