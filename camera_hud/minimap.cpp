@@ -1,6 +1,7 @@
 #include "camera_hud/minimap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
@@ -180,10 +181,20 @@ void MiniMap::place(MiniMapComponent& marker) {
     if (icon) icon->anchoredPosition = Vector2::zero();
     if (engine::Transform* player = target.get()) {
       const Vector3 at = player->position();
+      const engine::Quaternion turn = player->rotation();
+      // A frame without a physics step leaves the ship where it was: the same
+      // writes again, to a camera nobody else has moved, would change nothing.
+      State::Placed now{transform().revision(), at.x, at.z, Hieght, 0, turn};
+      if (!transform().parent() && state_.placedOnce &&
+          std::memcmp(&now, &state_.placed, sizeof now) == 0)
+        return;
       transform().setPosition({at.x, Hieght, at.z});
       // Straight down, rolled so that the player's heading points up.
-      transform().setEulerAngles({90, 0, -camera_hud::yawOf(player->rotation())});
+      transform().setRotation(camera_hud::lookingDownRolled(-camera_hud::yawOf(turn)));
       state_.viewTaken = false;
+      now.map = transform().revision();
+      state_.placed = now;
+      state_.placedOnce = true;
     }
     return;
   }

@@ -100,6 +100,14 @@ class MiniMap : public Orvik::SingletonScene<MiniMap> {
     bool viewTaken = false;
     // Where the last scan found player markers in `targets`.
     std::vector<size_t> players;
+    // What the map camera was last placed from (compared bit for bit), and
+    // the revision of its own pose after that.
+    struct Placed {  // no padding: compared with memcmp
+      uint64_t map;
+      float x, z, height, unused;
+      engine::Quaternion turn;
+    } placed{};
+    bool placedOnce = false;
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }

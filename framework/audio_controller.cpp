@@ -41,7 +41,8 @@ void AudioController::applySwitches() {
   engine::AudioSource* music = BackGroundMusic.get();
   if (music) music->mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsMusicAuio);
   const bool mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsSoundAuio);
-  const uint64_t sources = engine::audio(engine()).enabledRevision();
+  if (!applied_.system) applied_.system = &engine::audio(engine());
+  const uint64_t sources = applied_.system->enabledRevision();
   if (applied_.walked && applied_.mute == mute && applied_.music == music &&
       applied_.sources == sources)
     return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/ref.h"
 #include "framework/singleton.h"
 
@@ -41,7 +42,8 @@ class AudioController : public SingletonScene<AudioController> {
     bool walked = false;
     bool mute = false;
     const engine::AudioSource* music = nullptr;
-    uint64_t sources = 0;  // the audio system's revision of its enabled list
+    uint64_t sources = 0;                   // the audio system's revision of its enabled list
+    engine::AudioSystem* system = nullptr;  // lives as long as the engine
     Applied() = default;
     Applied(const Applied&) {}
     Applied& operator=(const Applied&) { return *this; }
