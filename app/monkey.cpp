@@ -14,6 +14,7 @@
 #include "app/game_setup.h"
 #include "app/play_invariants.h"
 #include "engine/app/application.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
@@ -98,6 +99,7 @@ class Monkey {
       fmt::print(stderr, "Broadside cannot start: {}\n", *error);
       return false;
     }
+    engine::Camera::setPictureShown(*engine_, false);  // it taps, but nothing draws
     invariants_ = std::make_unique<PlayInvariants>(*engine_, *setup_.content);
     ++sessions_;
     return true;

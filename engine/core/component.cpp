@@ -11,10 +11,10 @@ namespace engine {
 Component::Component(const Component& other)
     : Tracked(other),
       hideInInspector(other.hideInInspector),
+      enabled_(other.enabled_),
       typeName_(other.typeName_),
       typeIndex_(other.typeIndex_),
-      clone_(other.clone_),
-      enabled_(other.enabled_) {}
+      clone_(other.clone_) {}
 
 void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhysicsPhase); }
 void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }

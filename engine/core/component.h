@@ -106,6 +106,15 @@ class Component : public Tracked {
 
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
+  // The flags the frame walk reads for every call come first, near the
+  // vtable pointer, so that a call usually touches one cache line fewer.
+  bool enabled_ = true;
+  bool created_ = false;
+  bool enableCalled_ = false;  // onEnable ran without a matching onDisable
+  bool started_ = false;
+  bool destroyQueued_ = false;
+  bool destroyed_ = false;
+  uint8_t hooks_ = 0b111;  // per-frame moments still assumed overridden (Engine::Phase)
   SceneObject* owner_ = nullptr;
   // The owner's, kept here too: asked for in almost every moment.
   Transform* transform_ = nullptr;
@@ -113,13 +122,6 @@ class Component : public Tracked {
   const std::string* typeName_ = nullptr;
   uint32_t typeIndex_ = 0;  // small number of the concrete class (0: unknown)
   CloneFn clone_ = nullptr;
-  bool enabled_ = true;
-  bool created_ = false;
-  bool enableCalled_ = false;  // onEnable ran without a matching onDisable
-  bool started_ = false;
-  bool destroyQueued_ = false;
-  bool destroyed_ = false;
-  uint8_t hooks_ = 0b111;       // per-frame moments still assumed overridden (Engine::Phase)
   size_t engineIndex_ = 0;      // position in the engine's component list
   size_t typeSlot_ = 0;         // position in the engine's list of its concrete class
   uint64_t order_ = 0;          // when the engine first saw it; lists are sorted by it
