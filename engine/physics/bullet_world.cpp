@@ -316,8 +316,15 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (!o->isActive()) continue;
       ObjectInfo* info = infoOf(o);
       if (info && (info->empty || (info->body && info->body->kinematic))) continue;
-      // A shot swept along its way has its bounds set after the step, over that way.
-      if (info && info->body && info->body->swept) continue;
+      // A shot swept along its way has its bounds set after the step, over that
+      // way; until then it stays among the moving proxies, as if its bounds
+      // were set each substep, rather than drop into the tree of the still
+      // ones and be taken out of it again after the step.
+      if (info && info->body && info->body->swept) {
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) keepMoving(broadphase, *proxy);
+        continue;
+      }
       if (info && info->body && info->body->resting && o == info->body->rigid.get()) {
         if (keepBounds(broadphase, *o, info->bounds, false)) continue;
         // Not as it was left: it is stepped as any other from here on.
@@ -527,10 +534,13 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     }
   }
 
-  // A resting body has no gravity, and no forces to clear.
+  // A resting body has no gravity, and no forces to clear. Nor has a body
+  // that gravity does not pull: its force would only gain zeros, and a sum
+  // of forces begun at +0 is never -0.
   void applyGravity() override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (isZero(body->getGravity())) continue;
       const ObjectInfo* info = infoOf(body);
       if (info && info->body && info->body->resting) continue;
       if (body->isActive()) body->applyGravity();
@@ -1083,6 +1093,11 @@ btTransform PhysicsCore::colliderLocalPose(const ColliderRec& c) const {
 void PhysicsCore::sync() {
   moved_.clear();
   for (Watch& w : watch_) {
+    // A collider on its body's own object moves with the body, which the
+    // body's own check below catches, and no new parent can hand it to
+    // another body.
+    const BodyRec* owner = w.rec->owner;
+    if (owner && owner->transform == w.transform && !sharedObjects_) continue;
     uint64_t s = chainStamp(*w.transform);
     if (s == w.stamp) continue;
     w.stamp = s;
@@ -1138,7 +1153,11 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   // A kinematic body keeps where it was, so that Bullet derives its velocity.
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
-  if (b.kinematic) movedKinematic_ = true;
+  if (b.kinematic) movedKinematic_ = b.kinematicMoved = true;
+  // The step about to be taken refreshes a simulated body's bounds (and its
+  // followers') from this pose and the predicted one: refreshing them here
+  // too would only make bounds that the step's own contain.
+  if (boundsFollow_ && !b.kinematic) return;
   world_->refreshBounds(b.rigid.get());
   placeFollowers(b);
   for (ColliderRec* c : b.colliders)
@@ -1271,7 +1290,9 @@ void PhysicsCore::simulateOnly(float dt) {
 
 void PhysicsCore::step(float dt) {
   if (!(dt > 0)) return;
+  boundsFollow_ = true;
   sync();
+  boundsFollow_ = false;
   accumIndex_.clear();
   accumCount_ = 0;
   int substeps = substepsFor(dt);
@@ -1280,6 +1301,7 @@ void PhysicsCore::step(float dt) {
   falling_.clear();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
+    b.kinematicMoved = false;
     if (whole && b.inWorld && !b.kinematic &&
         !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
       falling_.push_back(&b);
@@ -1307,13 +1329,16 @@ void PhysicsCore::step(float dt) {
 
 // Substeps are for what moves fast or rests on something: a body crossing a
 // good part of its own size in one step (a shot), spinning, pressed by
-// gravity against a contact of the last step, or a kinematic body moved this
-// step. A world of slow, floating or freely falling bodies (ships at sea,
-// spent cases in the air) is stepped whole: the same forces and drag,
-// integrated once instead of three times; a falling body is integrated at
-// the step's mean velocity, which keeps its path on the true parabola.
+// gravity against a contact of the last step, or a kinematic body moved as
+// far or turned as much this step. A world of slow, floating or freely
+// falling bodies (ships at sea, a convoy led along its way, spent cases in
+// the air) is stepped whole: the same forces and drag, integrated once
+// instead of three times; a falling body is integrated at the step's mean
+// velocity, which keeps its path on the true parabola.
 bool PhysicsCore::needsSubsteps(float dt) const {
-  if (movedKinematic_) return true;
+  if (movedKinematic_)
+    for (const auto& rec : bodies_)
+      if (rec->kinematicMoved && rec->inWorld && rec->kinematic && !slowlyMoved(*rec)) return true;
   for (const auto& rec : bodies_) {
     const BodyRec& b = *rec;
     if (!b.inWorld || b.kinematic) continue;
@@ -1348,6 +1373,28 @@ bool PhysicsCore::needsSubsteps(float dt) const {
       if (travel[axis] > kSlowTravel * extent[axis]) return true;
   }
   return false;
+}
+
+// A kinematic body stands through every substep where it was put, so the
+// substeps serve only the bodies it meets: a slow move (by the rule for
+// other bodies, its whole way since the last step) needs none. One that
+// carries triggers of its own keeps them.
+bool PhysicsCore::slowlyMoved(const BodyRec& b) const {
+  if (b.hasTriggers) return false;
+  if (b.info.empty) return true;  // meets nothing
+  const btRigidBody& r = *b.rigid;
+  const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
+  if (!proxy) return false;
+  const btTransform& from = r.getInterpolationWorldTransform();
+  const btTransform& to = r.getWorldTransform();
+  const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
+  const btVector3 travel = (to.getOrigin() - from.getOrigin()).absolute();
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(travel[axis] <= kSlowTravel * extent[axis])) return false;
+  btVector3 axis;
+  btScalar angle = 0;
+  btTransformUtil::calculateDiffAxisAngle(from, to, axis, angle);
+  return angle <= kSlowTurn;
 }
 
 // A trigger sphere of a body that crossed a good part of its own size in the

@@ -142,6 +142,7 @@ struct BodyRec {
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
+  bool kinematicMoved = false;                         // a kinematic body moved since the last step
   bool touched = false;   // in contact (not a trigger's) during the last step
   bool swept = false;     // a shot swept along its way this step instead of paired by Bullet
   int partnerCount = -1;  // its broadphase partners, in the core's partners_, once gathered
@@ -317,6 +318,7 @@ class PhysicsCore {
   void refreshPairs(ColliderRec& c);
 
   bool needsSubsteps(float dt) const;
+  bool slowlyMoved(const BodyRec& b) const;
   void sweepTriggers(int substep);
   void coverWay(BodyRec& b);
   void gatherPartners();
@@ -355,6 +357,7 @@ class PhysicsCore {
   std::vector<ColliderRec*> moved_;  // during sync
   std::vector<BodyRec*> falling_;    // bodies gravity pulls, in a whole step
   bool collidersChanged_ = false;
+  bool boundsFollow_ = false;    // sync is the step's own: the step refreshes bounds
   bool movedKinematic_ = false;  // a kinematic body was moved since the last step
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
   bool sharedObjects_ = false;  // some object has had two bodies at once

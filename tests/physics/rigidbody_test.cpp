@@ -118,6 +118,24 @@ TEST(Rigidbody, WritingThePoseMovesTheBody) {
   EXPECT_EQ(engine::Physics::overlapSphere({10, 2, 0}, 0.1f).size(), 1u);
 }
 
+// A written pose moves the body's broadphase bounds too: the next step meets
+// what stands there, and a query before any step finds it there.
+TEST(Rigidbody, WrittenPoseIsMetThereByTheNextStepAndByQueries) {
+  engine::Engine e;
+  box(e, "Wall", {20, 0, 0});
+  engine::SceneObject* o = box(e, "Box", {0, 0, 0});
+  body(o, false);
+  auto* log = o->addComponent<ContactLog>();
+  e.advanceFrame(kStep);
+  o->transform().setPosition({20.9f, 0, 0});
+  e.advanceFrame(kStep);
+  EXPECT_EQ(log->count("collisionBegin"), 1);
+  o->transform().setPosition({-20, 0, 0});
+  EXPECT_EQ(engine::Physics::overlapSphere({-20, 0, 0}, 0.1f).size(), 1u);
+  e.advanceFrame(kStep);
+  EXPECT_EQ(log->count("collisionEnd"), 1);
+}
+
 struct ForceCase {
   const char* name;
   ForceMode mode;
