@@ -20,7 +20,8 @@ void CameraController::onEnable() {
 }
 
 void CameraController::onLateFrame() {
-  if (engine::input(engine()).keyDown(changeCameraKey)) advanceMode();
+  if (!input_) input_ = &engine::input(engine());
+  if (input_->keyDown(changeCameraKey)) advanceMode();
   place();
 }
 

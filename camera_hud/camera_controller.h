@@ -82,4 +82,7 @@ class CameraController : public engine::Component {
   float m_orbitX = 0;
   float m_orbitY = 0;
   float m_orbitDistance = 0;
+  // The engine's input, found on the first late frame (it lives as long as
+  // the engine, and a copy stays in the same engine).
+  const engine::Input* input_ = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "camera_hud/minimap.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -10,6 +13,35 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+
+// Every marker created and not yet destroyed, per engine, in lookup order
+// (objects as created, then components as on each object). That order never
+// changes between two live components, so a marker is put in its place once.
+struct MarkerList {
+  engine::Engine* engine;
+  std::vector<MiniMapComponent*> markers;
+};
+std::vector<MarkerList>& markerLists() {
+  static std::vector<MarkerList> lists;
+  return lists;
+}
+std::vector<MiniMapComponent*>& markersOf(engine::Engine& e) {
+  auto& lists = markerLists();
+  for (MarkerList& l : lists)
+    if (l.engine == &e) return l.markers;
+  // An engine gone has emptied its list: its markers were destroyed with it.
+  for (MarkerList& l : lists)
+    if (l.markers.empty()) {
+      l.engine = &e;
+      return l.markers;
+    }
+  lists.push_back({&e, {}});
+  return lists.back().markers;
+}
+
+bool lookupLess(const MiniMapComponent* a, const MiniMapComponent* b) {
+  return engine::Engine::lookupOrderLess(*a, *b);
+}
 
 // An icon queued for destruction already counts as gone.
 engine::UiRect* liveIcon(const MiniMapComponent& marker) {
@@ -23,6 +55,21 @@ engine::UiRect* liveIcon(const MiniMapComponent& marker) {
 
 MiniMapComponent::MiniMapComponent(const MiniMapComponent& other)
     : engine::Component(other), pointerIndex(other.pointerIndex), isPlayer(other.isPlayer) {}
+
+void MiniMapComponent::onCreate() {
+  engine::Component::onCreate();
+  std::vector<MiniMapComponent*>& list = markersOf(engine());
+  list.insert(std::upper_bound(list.begin(), list.end(), this, lookupLess), this);
+}
+
+void MiniMapComponent::onDestroy() {
+  std::vector<MiniMapComponent*>& list = markersOf(engine());
+  const auto at = std::lower_bound(list.begin(), list.end(), this, lookupLess);
+  if (at != list.end() && *at == this)
+    list.erase(at);
+  else
+    std::erase(list, this);
+}
 
 void MiniMapComponent::onDisable() {
   engine::UiRect* icon = liveIcon(*this);
@@ -64,12 +111,22 @@ void MiniMap::onFirstFrame() {
 }
 
 void MiniMap::ChechingComponents() {
-  std::vector<MiniMapComponent*> found = engine().findObjectsOfType<MiniMapComponent>();
-  targets.assign(found.begin(), found.end());
+  // What a search of the scene for markers finds: those on active objects,
+  // enabled or not, none on the way out.
+  targets.clear();
+  state_.players.clear();
+  for (MiniMapComponent* marker : markersOf(engine())) {
+    const engine::SceneObject& o = marker->object();
+    if (!o.activeInHierarchy() || o.isDestroyed() || marker->isDestroyed()) continue;
+    if (marker->isPlayer) state_.players.push_back(targets.size());
+    targets.emplace_back(marker);
+  }
   state_.scanned = true;
 
-  for (MiniMapComponent* marker : found) {
-    if (liveIcon(*marker)) continue;
+  // By index: making an icon adds objects, never markers to this list.
+  for (size_t i = 0; i < targets.size(); ++i) {
+    MiniMapComponent* marker = targets[i].get();
+    if (!marker || liveIcon(*marker)) continue;
     // A disabled marker has given its icon up; it gets a new one once enabled.
     if (!marker->enabled()) continue;
     const int32_t index = marker->pointerIndex;
@@ -100,11 +157,19 @@ void MiniMap::onFrame() {
   if (engine().time().timeScale() == 0 || !state_.scanned) return;
   // `targets` is not changed during the pass: only a scan writes it.
   state_.viewTaken = false;
-  // The icons only matter to the picture; the map camera still follows.
-  const bool shown = engine::Camera::pictureShown(engine());
+  if (!engine::Camera::pictureShown(engine())) {
+    // The icons only matter to the picture. The map camera still follows: its
+    // pose is part of the scene's state, which a record made in the window
+    // and its headless replay must agree on.
+    for (size_t at : state_.players) {
+      MiniMapComponent* marker = targets[at].get();
+      if (marker && !marker->isDestroyed() && marker->isPlayer) place(*marker);
+    }
+    return;
+  }
   for (const engine::Ref<MiniMapComponent>& ref : targets) {
     MiniMapComponent* marker = ref.get();
-    if (!marker || marker->isDestroyed() || (!shown && !marker->isPlayer)) continue;
+    if (!marker || marker->isDestroyed()) continue;
     place(*marker);
   }
 }
@@ -116,10 +181,20 @@ void MiniMap::place(MiniMapComponent& marker) {
     if (icon) icon->anchoredPosition = Vector2::zero();
     if (engine::Transform* player = target.get()) {
       const Vector3 at = player->position();
+      const engine::Quaternion turn = player->rotation();
+      // A frame without a physics step leaves the ship where it was: the same
+      // writes again, to a camera nobody else has moved, would change nothing.
+      State::Placed now{transform().revision(), at.x, at.z, Hieght, 0, turn};
+      if (!transform().parent() && state_.placedOnce &&
+          std::memcmp(&now, &state_.placed, sizeof now) == 0)
+        return;
       transform().setPosition({at.x, Hieght, at.z});
       // Straight down, rolled so that the player's heading points up.
-      transform().setEulerAngles({90, 0, -camera_hud::yawOf(player->rotation())});
+      transform().setRotation(camera_hud::lookingDownRolled(-camera_hud::yawOf(turn)));
       state_.viewTaken = false;
+      now.map = transform().revision();
+      state_.placed = now;
+      state_.placedOnce = true;
     }
     return;
   }

@@ -6,7 +6,10 @@
 //
 // The scene scan runs about ten times a second of real time, also while the
 // game is paused; the per-frame placement only reads what the last scan found.
-// While no picture is shown (a headless run) only the map camera is placed.
+// The scan reads a list the markers keep of themselves (every marker created
+// and not yet destroyed, in lookup order) instead of searching the scene.
+// While no picture is shown (a headless run) only the map camera is placed,
+// from the player markers the last scan found.
 
 #include <cstdint>
 #include <vector>
@@ -36,7 +39,9 @@ class MiniMapComponent : public engine::Component {
   bool isPlayer = false;
 
  protected:
+  void onCreate() override;
   void onDisable() override;
+  void onDestroy() override;
 };
 
 // Must sit on an object that also carries the map camera.
@@ -93,6 +98,16 @@ class MiniMap : public Orvik::SingletonScene<MiniMap> {
     // camera is moved (by the player's marker) or a new pass begins.
     engine::CameraView view;
     bool viewTaken = false;
+    // Where the last scan found player markers in `targets`.
+    std::vector<size_t> players;
+    // What the map camera was last placed from (compared bit for bit), and
+    // the revision of its own pose after that.
+    struct Placed {  // no padding: compared with memcmp
+      uint64_t map;
+      float x, z, height, unused;
+      engine::Quaternion turn;
+    } placed{};
+    bool placedOnce = false;
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }

@@ -27,10 +27,26 @@ inline float yawOf(const engine::Quaternion& q) {
     yaw = std::atan2(-m20, m00);
   }
   float d = yaw * math::kRad2Deg;
-  d = std::fmod(d, 360.0f);
+  // An atan2 in degrees lies within a half turn, where the remainder by a
+  // whole turn is the value itself: the call is only for what cannot happen.
+  if (!(std::fabs(d) < 360.0f)) d = std::fmod(d, 360.0f);
   if (d < 0) d += 360.0f;
   if (d >= 360.0f) d -= 360.0f;
   return d;
+}
+
+// Looking straight down, rolled by `roll` degrees: exactly the rotation of
+// the Euler angles (90, 0, roll). The unturned yaw part is the identity, which
+// leaves the product as it is bit for bit, and the pitch part is the same
+// every time: only the roll is worked out per call (the minimap, every frame).
+inline engine::Quaternion lookingDownRolled(float roll) {
+  namespace math = engine::math;
+  static const engine::Quaternion down = [] {
+    const float half = 90 * math::kDeg2Rad * 0.5f;
+    return engine::Quaternion{std::sin(half), 0, 0, std::cos(half)};
+  }();
+  const float half = roll * math::kDeg2Rad * 0.5f;
+  return down * engine::Quaternion{0, 0, std::sin(half), std::cos(half)};
 }
 
 }  // namespace camera_hud

@@ -21,7 +21,14 @@ using engine::Vector3;
 
 bool AutomaticWeapons::IsCharacterAlive(const Transform* other) const {
   if (!other) return false;
-  const auto* receiver = other->object().getComponent<DamageManager>();
+  const engine::SceneObject& candidate = other->object();
+  const DamageManager* receiver =
+      alive_.object == candidate.serial() ? alive_.receiver.get() : nullptr;
+  if (!receiver || receiver->isDestroyed()) {
+    receiver = candidate.getComponent<DamageManager>();
+    alive_.receiver = receiver;
+    alive_.object = candidate.serial();
+  }
   return receiver && receiver->HP > 0;
 }
 
@@ -103,6 +110,7 @@ void AutomaticWeapons::onFrame() {
     if (targetIndex < 0 || targetIndex >= static_cast<int32_t>(visibles.size())) targetIndex = 0;
     const engine::Ref<Transform>& pick = visibles[static_cast<size_t>(targetIndex)];
     if (IsCharacterAlive(pick.get())) {
+      if (!target) wakeTurrets();
       target = pick;
       hasTarget = true;
     } else {
@@ -112,6 +120,11 @@ void AutomaticWeapons::onFrame() {
   }
   target = nullptr;
   hasTarget = false;
+}
+
+void AutomaticWeapons::wakeTurrets() {
+  for (const auto& weapon : Weapons)
+    if (AutomaticShooter* shooter = weapon.get()) shooter->wake();
 }
 
 void AutomaticWeapons::drawGizmos() const {
@@ -154,9 +167,13 @@ void AutomaticShooter::AnimateWeapon(bool animate) {
   isShooting = animate;
 }
 
+// Switched back on (after "StopWeapons"), it looks for a target again.
+void AutomaticShooter::onEnable() { resumeMoment(Moment::kFrame); }
+
 void AutomaticShooter::onFirstFrame() {
   if (!watcher) watcher = &transform();
   weaponLauncher = object().getComponent<WeaponLauncher>();
+  if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->mountOnTurret();
 }
 
 void AutomaticShooter::onFrame() {
@@ -202,4 +219,6 @@ void AutomaticShooter::onFrame() {
     AnimateWeapon(false);
     if (Transform* turning = watcher.get()) turning->setLocalEulerAngles({0, 0, 0});
   }
+  // Idle and at rest: nothing to do until the controller takes a target.
+  skipMoment(Moment::kFrame);
 }

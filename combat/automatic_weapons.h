@@ -14,6 +14,7 @@
 #include "engine/core/transform.h"
 
 class AutomaticShooter;
+class DamageManager;
 
 class AutomaticWeapons : public engine::Component {
  private:
@@ -33,7 +34,8 @@ class AutomaticWeapons : public engine::Component {
   float range = 10;
   // When false the controller holds no target.
   bool AutoTarget = true;
-  // The current target; the turrets read it.
+  // The current target; the turrets read it. Written by the controller alone:
+  // a turret left idle is called back when it gains one.
   engine::Ref<engine::Transform> target;
   // `target` was confirmed alive in the last frame.
   bool hasTarget = false;
@@ -44,6 +46,18 @@ class AutomaticWeapons : public engine::Component {
   int32_t targetIndex = -1;
   std::vector<engine::Ref<engine::Transform>> visibles;
   std::vector<engine::Collider*> scanned;  // the scan's scratch
+  // The receiver last found by IsCharacterAlive and the serial of its object:
+  // the target is asked about every frame. While that receiver is not
+  // destroyed it stays its object's first (components are only added after).
+  // Run-time state: a copy looks afresh.
+  struct AliveCache {
+    engine::Ref<const DamageManager> receiver;
+    uint64_t object = 0;
+    AliveCache() = default;
+    AliveCache(const AliveCache&) {}
+    AliveCache& operator=(const AliveCache&) { return *this; }
+  };
+  mutable AliveCache alive_;
 
  public:
   // `other`'s own object carries a damage receiver with hit points above 0.
@@ -69,6 +83,7 @@ class AutomaticWeapons : public engine::Component {
 
  private:
   void scanOnce();
+  void wakeTurrets();
   // The scan sphere, from the frame moment: debug lines drawn anywhere in a
   // frame last to its end, and a late moment of its own cost every scanner a
   // call each frame for a setting the game never turns on.
@@ -96,8 +111,12 @@ class AutomaticShooter : public engine::Component {
   // Sends "StartedFire" (true) or "StoppedFire" (false) to the own object.
   void AnimateWeapon(bool animate);
   bool shooting() const { return isShooting; }
+  // Idle without a target, the turret leaves the frame walk; its controller
+  // calls this when it takes a target.
+  void wake() { resumeMoment(Moment::kFrame); }
 
  protected:
+  void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
 };

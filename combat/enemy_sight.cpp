@@ -32,12 +32,18 @@ void EnemySight::CheckEnemy() {
   currentDistance = Vector3::distance(watched->transform().position(), transform().position());
   playerInSight = false;
   inRange = currentDistance < sightParam->DetectingDistance;
+  if (inRange) report();
 }
 
 void EnemySight::PlayerSighted() {
   playerInSight = true;
   inRange = true;
   cancelInvokes();
+  report();
+}
+
+void EnemySight::report() {
+  if (EnemyAlert* alert = alert_.get()) alert->sighted();
 }
 
 void EnemySight::DrawGizmos() const {
@@ -65,8 +71,10 @@ void EnemySight::DrawGizmos() const {
 void EnemyAlert::onFirstFrame() {
   // The ship the player sails is chosen when the level starts, before its
   // enemies come to life.
-  if (EnemySight* eyes = sight.get(); eyes && !eyes->player)
-    eyes->player = engine().findWithTag("Player");
+  if (EnemySight* eyes = sight.get()) {
+    if (!eyes->player) eyes->player = engine().findWithTag("Player");
+    eyes->alert_ = this;
+  }
   if (!state_.alarmed) {
     if (AutomaticWeapons* guns = weapons.get()) guns->AutoTarget = false;
     if (engine::SceneObject* light = alarmLight.get()) light->setActive(false);
@@ -84,7 +92,13 @@ void EnemyAlert::onFrame() {
     leaveFrame();
     return;
   }
-  if (EnemySight* eyes = sight.get(); eyes && (eyes->inRange || eyes->playerInSight)) Alarm();
+  EnemySight* eyes = sight.get();
+  if (eyes && (eyes->inRange || eyes->playerInSight)) {
+    Alarm();
+    return;
+  }
+  // Nothing to act on until the sight reports the player (`sighted`).
+  if (!eyes || eyes->alert_.get() == this) skipMoment(Moment::kFrame);
 }
 
 void EnemyAlert::Alarm() {
@@ -95,10 +109,16 @@ void EnemyAlert::Alarm() {
   if (engine::SceneObject* light = alarmLight.get()) light->setActive(true);
   if (WaypointRider* ride = rider.get())
     ride->movementSpeed = std::min(ride->movementSpeed * speedUp, maxSpeed);
+  resumeMoment(Moment::kPhysicsStep);
 }
 
 void EnemyAlert::onPhysicsStep() {
-  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) return;
+  // Only an alarmed moored vessel turns; the alarm calls the step back. The
+  // turn rate and the rider are the template's, fixed for the vessel's life.
+  if (!state_.alarmed || state_.sunk || turnRate <= 0 || rider) {
+    skipMoment(Moment::kPhysicsStep);
+    return;
+  }
   EnemySight* eyes = sight.get();
   engine::SceneObject* watched = eyes ? eyes->player.get() : nullptr;
   if (!watched) return;

@@ -14,6 +14,7 @@
 #include "engine/core/scene_object.h"
 
 class AutomaticWeapons;
+class EnemyAlert;
 class WaypointRider;
 
 // Sight parameters shared by several sensors. Only `DetectingDistance` is
@@ -55,14 +56,19 @@ class EnemySight : public engine::Component {
   void onFirstFrame() override;
 
  private:
+  friend class EnemyAlert;
+  // Tells the alert acting on this sight when the player comes in range.
+  void report();
   float currentDistance = 0;
+  engine::Ref<EnemyAlert> alert_;
 };
 
 // What an enemy does with its sight. Its guns hold fire until the player has
 // been sighted (within the detecting distance, or by hitting it); from then
 // on they fire for good, a red alarm light shows, a moored vessel turns its
 // bow toward the player and one under way on a path speeds up.
-// Once alarmed or sunk it leaves the frame walk (a copy starts in it again).
+// It leaves the frame walk while its sight has not reported the player, and
+// for good once alarmed or sunk (a copy starts in it again).
 class EnemyAlert : public engine::Component {
  public:
   engine::Ref<EnemySight> sight;
@@ -81,6 +87,9 @@ class EnemyAlert : public engine::Component {
   bool alarmed() const { return state_.alarmed; }
   // Marks the player as seen and opens fire; once.
   void Alarm();
+  // The sight has the player in range or in sight: the frame moment, left
+  // while it has not, looks again.
+  void sighted() { resumeMoment(Moment::kFrame); }
 
   bool receiveMessage(std::string_view message, const engine::MessageArg& arg) override;
 

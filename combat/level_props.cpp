@@ -1,5 +1,7 @@
 #include "combat/level_props.h"
 
+#include <cstring>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -42,6 +44,9 @@ void WaypointRider::onPhysicsStep() {
 
   engine::Transform& self = transform();
   const Vector3 here = self.position();
+  // Read with the position, before the move: the move leaves the rotation as
+  // it is but would have it worked out again.
+  const Quaternion facing = self.rotation();
   const Vector3 d = path->child(_targetWaypoint)->position() - here;
   // One length for both the direction and the arrival test.
   const float length = d.magnitude();
@@ -56,5 +61,10 @@ void WaypointRider::onPhysicsStep() {
   }
   // Sitting exactly on a waypoint gives no direction to turn to.
   if (u == Vector3::zero()) return;
-  self.setRotation(Quaternion::lerp(self.rotation(), Quaternion::lookRotation(u), 0.5f));
+  if (!looked_ || std::memcmp(&u, &lookedAlong_, sizeof u) != 0) {
+    lookedAlong_ = u;
+    look_ = Quaternion::lookRotation(u);
+    looked_ = true;
+  }
+  self.setRotation(Quaternion::lerp(facing, look_, 0.5f));
 }

@@ -10,6 +10,8 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
 
 // Marks a waypoint; hides its visible marker when the level starts.
 class Waypoint : public engine::Component {
@@ -56,4 +58,9 @@ class WaypointRider : public engine::Component {
     State& operator=(const State&) { return *this; }
   };
   State state_;
+  // The last heading looked along and the rotation that looks along it: on a
+  // straight leg the heading often comes out the same, bit for bit.
+  engine::Vector3 lookedAlong_;
+  engine::Quaternion look_;
+  bool looked_ = false;
 };

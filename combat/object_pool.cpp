@@ -155,10 +155,12 @@ void ObjectPool::Destroying(float time) {
     return;
   }
   returnAt_ = engine().time().time() + time;
+  resumeMoment(Moment::kFrame);
 }
 
 void ObjectPool::startTimedReturn() {
   returnAt_ = LifeTime > 0 ? engine().time().time() + LifeTime : -1;
+  if (returnAt_ >= 0) resumeMoment(Moment::kFrame);
 }
 
 void ObjectPool::onEnable() {
@@ -166,9 +168,15 @@ void ObjectPool::onEnable() {
 }
 
 void ObjectPool::onFrame() {
+  // Without a timed return there is nothing to watch; setting one calls the
+  // frame moment back.
+  if (returnAt_ < 0) {
+    skipMoment(Moment::kFrame);
+    return;
+  }
   // Frame times summed in floats drift by far less than this.
   constexpr double kEpsilon = 1e-6;
-  if (returnAt_ >= 0 && engine().time().time() + kEpsilon >= returnAt_) Destroying();
+  if (engine().time().time() + kEpsilon >= returnAt_) Destroying();
 }
 
 // ---------------------------------------------------------------- publishing

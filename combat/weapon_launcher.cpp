@@ -103,18 +103,28 @@ void WeaponLauncher::onFrame() {
     }
     return;
   }
-  if (rotateTowardsAim || TorqueObject.serial() != 0) turnTowardsAim();
+  const bool turns = rotateTowardsAim || TorqueObject.serial() != 0;
+  if (turns) turnTowardsAim();
   // A loaded gun that neither seeks nor holds a lock has nothing to do here.
-  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1) lockOnAndReload();
+  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1)
+    lockOnAndReload();
+  else if (!turns && turretMounted_)
+    skipMoment(Moment::kFrame);  // the shot that empties it calls it back
 }
 
 void WeaponLauncher::onPhysicsStep() {
-  if (!OnActive) return;
+  // A turret's launcher aims straight ahead for good: one step says so.
+  const bool settled = turretMounted_ && !OnScreenAiming && !OnCrosshairAiming;
+  if (!OnActive) {
+    if (settled) skipMoment(Moment::kPhysicsStep);
+    return;
+  }
   if (!OnScreenAiming && !OnCrosshairAiming) {
     // Straight ahead, only the launcher's own turn, shot and HUD read the
     // point, so it is worked out when they do, not every step for every gun.
     aimAhead_ = true;
     AimObject = nullptr;
+    if (settled) skipMoment(Moment::kPhysicsStep);
     return;
   }
   aimingStep();
@@ -233,6 +243,7 @@ void WeaponLauncher::Shoot() {
   nextFireTime = time;
   torqueTemp = TorqueSpeedAxis;
   Ammo -= 1;
+  if (Ammo < 1) resumeMoment(Moment::kFrame);  // to reload
 
   Vector3 shotPosition = transform().position();
   Quaternion shotRotation = transform().rotation();

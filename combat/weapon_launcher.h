@@ -153,6 +153,11 @@ class WeaponLauncher : public WeaponBase {
  public:
   // The fire call; calling it every frame is fine, the fire gate decides.
   void Shoot();
+  // Made a turret's launcher (by its `AutomaticShooter`): its settings are the
+  // template's for good, so while it is loaded and neither seeks, turns nor
+  // spins it leaves the frame moment, until a shot empties it, and aiming
+  // straight ahead it leaves the physics step after its first.
+  void mountOnTurret() { turretMounted_ = true; }
   // Drops the locked target and restarts the lock-on delay.
   void Unlock();
 
@@ -194,4 +199,5 @@ class WeaponLauncher : public WeaponBase {
   [[gnu::noinline, gnu::cold]] void leaveHudPass();
   bool hudPassLeft_ = false;
   int64_t hudFrame_ = -1;
+  bool turretMounted_ = false;
 };

@@ -1,8 +1,43 @@
 #include "combat/world_bar.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "engine/camera/camera.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_rect.h"
+
+namespace {
+
+// The bars that left the late moment while no picture was shown: one look
+// per frame, instead of one per bar, tells when to call them back.
+class ResumedWithThePicture : public engine::EngineSystem {
+ public:
+  explicit ResumedWithThePicture(engine::Engine& engine) : engine_(engine) {}
+  void beforeFrame() override {
+    if (bars.empty() || !engine::Camera::pictureShown(engine_)) return;
+    for (const auto& ref : bars)
+      if (WorldBar* bar = ref.get()) bar->wake();
+    bars.clear();
+  }
+  void add(WorldBar& bar) {
+    bars.emplace_back(&bar);
+    // Bars destroyed while asleep (sunk vessels) are dropped now and then.
+    if (bars.size() >= pruneAt_) {
+      std::erase_if(bars, [](const engine::Ref<WorldBar>& ref) { return !ref; });
+      pruneAt_ = std::max<size_t>(64, bars.size() * 2);
+    }
+  }
+  std::vector<engine::Ref<WorldBar>> bars;
+
+ private:
+  engine::Engine& engine_;
+  size_t pruneAt_ = 64;
+};
+
+}  // namespace
 
 engine::UiRect* WorldBar::ownRect() {
   engine::UiRect* rect = state_.rect.get();
@@ -36,7 +71,17 @@ engine::Canvas* WorldBar::enclosingCanvas() {
 
 void WorldBar::onLateFrame() {
   // Where the bar sits only matters to the picture (it is nothing to tap).
-  if (!engine::Camera::pictureShown(engine())) return;
+  if (!engine::Camera::pictureShown(engine())) {
+    auto* sleeping = engine().system<ResumedWithThePicture>();
+    if (!sleeping) {
+      auto made = std::make_unique<ResumedWithThePicture>(engine());
+      sleeping = made.get();
+      engine().addSystem(std::move(made));
+    }
+    sleeping->add(*this);
+    skipMoment(Moment::kLateFrame);
+    return;
+  }
   engine::UiRect* rect = ownRect();
   engine::Transform* followed = target.get();
   engine::Camera* camera = engine::Camera::main();

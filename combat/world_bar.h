@@ -19,6 +19,10 @@ class WorldBar : public engine::Component {
   engine::Ref<engine::Transform> target;
   engine::Vector3 offset{0, 8, 0};
 
+  // While no picture is shown a bar leaves the late moment; the start of the
+  // first frame with a picture again calls this.
+  void wake() { resumeMoment(Moment::kLateFrame); }
+
  protected:
   void onLateFrame() override;
 

@@ -14,6 +14,7 @@ void AudioController::SetVolumeMute(bool isMute) {
   // every frame cost more than the rest of the frame once the scene was
   // large. A source switched off keeps its setting until it is on again,
   // and this runs every frame.
+  applied_.walked = false;  // asked for by hand: the next frame walks again
   engine::AudioSource* music = BackGroundMusic.get();
   for (engine::AudioSource* source : engine::audio(engine()).enabledSources())
     if (source != music && !source->isDestroyed()) source->mute = isMute;
@@ -37,9 +38,19 @@ void AudioController::onFrame() { applySwitches(); }
 
 void AudioController::applySwitches() {
   const engine::KeyValueStore& store = engine().store();
-  if (engine::AudioSource* music = BackGroundMusic.get())
-    music->mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsMusicAuio);
-  SetVolumeMute(!SavedKeys::SwitchIsOn(store, SavedKeys::kIsSoundAuio));
+  engine::AudioSource* music = BackGroundMusic.get();
+  if (music) music->mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsMusicAuio);
+  const bool mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsSoundAuio);
+  if (!applied_.system) applied_.system = &engine::audio(engine());
+  const uint64_t sources = applied_.system->enabledRevision();
+  if (applied_.walked && applied_.mute == mute && applied_.music == music &&
+      applied_.sources == sources)
+    return;
+  SetVolumeMute(mute);
+  applied_.walked = true;
+  applied_.mute = mute;
+  applied_.music = music;
+  applied_.sources = sources;
 }
 
 }  // namespace Orvik

@@ -4,7 +4,10 @@
 // One per scene (`AudioController::Instance()`); every button calls `Click()`
 // before its own work.
 
+#include <cstdint>
+
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/ref.h"
 #include "framework/singleton.h"
 
@@ -29,8 +32,23 @@ class AudioController : public SingletonScene<AudioController> {
 
  private:
   // Every frame, so a switch changed elsewhere and sources that appear later
-  // are caught on the next frame.
+  // are caught on the next frame. The sources are walked only when the sound
+  // switch, the music source or the enabled sources have changed since the
+  // last walk: nothing else here writes a source's mute.
   void applySwitches();
+
+  // Run-time state, not a setting: a copy walks on its first frame.
+  struct Applied {
+    bool walked = false;
+    bool mute = false;
+    const engine::AudioSource* music = nullptr;
+    uint64_t sources = 0;                   // the audio system's revision of its enabled list
+    engine::AudioSystem* system = nullptr;  // lives as long as the engine
+    Applied() = default;
+    Applied(const Applied&) {}
+    Applied& operator=(const Applied&) { return *this; }
+  };
+  Applied applied_;
 };
 
 }  // namespace Orvik

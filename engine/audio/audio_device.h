@@ -37,11 +37,15 @@ class AudioDevice {
   // Called once per frame with everything that sounds; voices missing from
   // the list have ended.
   virtual void submit(const std::vector<PlayingSound>& sounds, const ListenerPose& listener) = 0;
+  // False for a device that never sounds: it is handed nothing, and the list
+  // is made only for whoever asks for it.
+  virtual bool plays() const { return true; }
 };
 
 class SilentAudioDevice : public AudioDevice {
  public:
   void submit(const std::vector<PlayingSound>&, const ListenerPose&) override {}
+  bool plays() const override { return false; }
 };
 
 }  // namespace engine

@@ -116,7 +116,9 @@ bool AudioSource::advance(float seconds) {
       playback_.playing = false;
       playback_.time = 0;
     } else if (loop) {
-      playback_.time = length > 0 ? std::fmod(playback_.time, length) : 0;
+      // Within the clip the remainder is the time itself: the call is for the wrap.
+      if (!(playback_.time >= 0 && playback_.time < length))
+        playback_.time = length > 0 ? std::fmod(playback_.time, length) : 0;
     } else if (playback_.time >= length) {
       playback_.playing = false;
       playback_.time = 0;

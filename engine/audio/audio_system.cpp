@@ -28,6 +28,16 @@ void AudioSystem::beforeFrame() {
 }
 
 void AudioSystem::draw() {
+  if (!device_->plays()) {
+    listStale_ = true;
+    return;
+  }
+  collect();
+  device_->submit(playing_, listener_);
+}
+
+void AudioSystem::collect() const {
+  listStale_ = false;
   playing_.clear();
   for (const Ref<AudioSource>& ref : sources_) {
     const AudioSource* s = ref.get();
@@ -63,7 +73,6 @@ void AudioSystem::draw() {
         (!heard || Engine::lookupOrderLess(*l, *heard)))
       heard = l;
   listener_ = heard ? heard->pose() : ListenerPose{};
-  device_->submit(playing_, listener_);
 }
 
 namespace {
@@ -94,6 +103,7 @@ void AudioSystem::sourceCreated(AudioSource& source) {
 
 void AudioSystem::sourceEnabled(AudioSource& source) {
   listIn(enabled_, &AudioSource::enabledIndex_, source);
+  ++enabledRevision_;
 }
 
 void AudioSystem::sourceDisabled(AudioSource& source) {

@@ -37,9 +37,18 @@ class AudioSystem : public EngineSystem {
   void setDevice(std::unique_ptr<AudioDevice> device);
   AudioDevice& device() { return *device_; }
 
-  // What sounded at the last frame's end, as handed to the device.
-  const std::vector<PlayingSound>& playing() const { return playing_; }
-  const ListenerPose& listener() const { return listener_; }
+  // What sounded at the last frame's end, as handed to the device. With a
+  // device that does not play (the silent one) nothing is handed over, and
+  // the list is made when first asked for after the frame, from the sources
+  // as they stand then.
+  const std::vector<PlayingSound>& playing() const {
+    if (listStale_) collect();
+    return playing_;
+  }
+  const ListenerPose& listener() const {
+    if (listStale_) collect();
+    return listener_;
+  }
   // The latest plays, oldest first; at most kPlayEventLimit are kept.
   const std::vector<AudioPlayEvent>& playEvents() const { return events_; }
   void clearPlayEvents() { events_.clear(); }
@@ -52,6 +61,9 @@ class AudioSystem : public EngineSystem {
   // Those of them enabled on active objects, in no particular order: a
   // scene's pooled shots each carry a source, most of them put away.
   const std::vector<AudioSource*>& enabledSources() const { return enabled_; }
+  // Grows whenever a source joins that list: who set something on every
+  // enabled source knows from it whether a new one has come since.
+  uint64_t enabledRevision() const { return enabledRevision_; }
 
  private:
   friend class AudioSource;
@@ -64,16 +76,20 @@ class AudioSystem : public EngineSystem {
   void sourceDisabled(AudioSource& source);
   void listenerEnabled(AudioListener& listener);
   void listenerDisabled(AudioListener& listener);
+  // Makes `playing_` and `listener_` from the sources and listeners.
+  void collect() const;
 
   Engine& engine_;
   std::unique_ptr<AudioDevice> device_;
   std::vector<Ref<AudioSource>> sources_;  // those with something playing or paused
-  std::vector<PlayingSound> playing_;
-  ListenerPose listener_;
+  mutable std::vector<PlayingSound> playing_;
+  mutable ListenerPose listener_;
+  mutable bool listStale_ = false;  // a frame ended whose list nobody has made yet
   std::vector<AudioPlayEvent> events_;
   std::vector<AudioPlayEvent> spareEvents_;  // trimmed ones, their text buffers kept
   std::vector<AudioSource*> all_;
   std::vector<AudioSource*> enabled_;
+  uint64_t enabledRevision_ = 0;
   std::vector<AudioListener*> listeners_;  // enabled on active objects
 };
 

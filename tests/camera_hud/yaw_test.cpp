@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 
@@ -30,6 +33,16 @@ TEST(YawOf, IsExactlyTheEulerYawOfAnyRotation) {
   for (const Quaternion& q : rotations)
     EXPECT_EQ(camera_hud::yawOf(q), q.eulerAngles().y)
         << q.x << " " << q.y << " " << q.z << " " << q.w;
+}
+
+TEST(LookingDownRolled, IsExactlyTheEulerRotationBitForBit) {
+  std::vector<float> rolls = {0.0f, -0.0f, 180, -180, 360, -360, 1e-30f, -1e-30f, 720.5f};
+  for (float roll = -400; roll <= 400; roll += 0.37f) rolls.push_back(roll);
+  for (float roll : rolls) {
+    const Quaternion fast = camera_hud::lookingDownRolled(roll);
+    const Quaternion full = Quaternion::euler(90, 0, roll);
+    EXPECT_EQ(std::memcmp(&fast, &full, sizeof fast), 0) << roll;
+  }
 }
 
 }  // namespace

@@ -177,4 +177,31 @@ TEST(AutomaticShooter, SaysStoppedFireOnceWithoutTargetAndStartedFireWhenOneCome
   EXPECT_EQ(s.signals->last, "StartedFire");
 }
 
+TEST(AutomaticShooter, AnIdleTurretSwitchedOffAndOnStillTakesTheNextTarget) {
+  TurretScene s;
+  s.frames(3);  // idle: "StoppedFire" said, nothing to follow
+  s.ship->sendMessage("StopWeapons");
+  s.frames();
+  s.turret->setEnabled(true);
+  s.target("Boat", {0, 0, 50});
+  s.run(1.1);
+  EXPECT_EQ(s.signals->last, "StartedFire");
+  EXPECT_GT(s.shots(), 0);
+}
+
+TEST(AutomaticShooter, ATurretThatRunsDryReloadsAndFiresAgain) {
+  TurretScene s;
+  s.launcher->InfinityAmmo = false;
+  s.launcher->Ammo = s.launcher->AmmoMax = 2;
+  s.launcher->ReloadTime = 0.5f;
+  s.launcher->OnActive = true;  // reloads run only while active
+  s.run(0.5);                   // idle and loaded
+  s.target("Boat", {0, 0, 50});
+  s.run(1);
+  EXPECT_EQ(s.shots(), 2);
+  EXPECT_TRUE(s.launcher->Reloading);
+  s.run(1);
+  EXPECT_GT(s.shots(), 2);
+}
+
 }  // namespace

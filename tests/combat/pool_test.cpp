@@ -128,6 +128,17 @@ TEST(ObjectPool, TheFormWithoutALifetimeKeepsTheComponentsOwn) {
   EXPECT_TRUE(b->activeSelf());
 }
 
+TEST(ObjectPool, AReturnTimedLongAfterTheSpawnStillComesOnTime) {
+  PoolScene s;
+  SceneObject* a = s.spawn();  // no lifetime: nothing to watch for a while
+  s.run(1);
+  a->getComponent<ObjectPool>()->SetDestroy(0.5f);
+  s.run(0.45);
+  EXPECT_TRUE(a->activeSelf());
+  s.run(0.1);
+  EXPECT_FALSE(a->activeSelf());
+}
+
 TEST(ObjectPool, ATemplateWithoutPoolComponentComesOutAsAPlainActiveCopy) {
   PoolScene s;
   SceneObject* plain = s.prefab("Plain");

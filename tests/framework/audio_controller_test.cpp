@@ -77,6 +77,29 @@ TEST_F(AudioControllers, SwitchesAndNewSourcesAreCaughtOnTheNextFrame) {
   EXPECT_FALSE(hidden->mute);  // only active sources are collected
 }
 
+// The sources are walked again only when something changed: each change that
+// matters must still reach them on the next frame.
+TEST_F(AudioControllers, WhatComesBackOrChangesRoleIsCaughtOnTheNextFrame) {
+  engine.store().setInt(keys::kIsMusicAuio, 1);
+  engine.advanceFrame(kFrame);
+  ASSERT_TRUE(effect->mute);
+  effect->object().setActive(false);
+  effect->mute = false;  // as a source put away might come back
+  effect->object().setActive(true);
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(effect->mute);
+
+  controller->BackGroundMusic = effect;  // the old music is a sound now
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(music->mute);
+  EXPECT_FALSE(effect->mute);
+
+  controller->SetVolumeMute(false);  // by hand: the switch wins next frame
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(music->mute);
+  EXPECT_TRUE(click->mute);
+}
+
 TEST_F(AudioControllers, SetVolumeMuteLeavesTheMusicAlone) {
   controller->SetVolumeMute(true);
   EXPECT_FALSE(music->mute);

@@ -262,4 +262,34 @@ TEST_F(MiniMapTest, CopiedMarkerGetsAnIconOfItsOwn) {
   EXPECT_NE(iconAt(copied), iconAt(enemy));
 }
 
+// The scan reads the markers' own list: it must find what a search of the
+// scene finds, in the same order, whatever happened to a marker meanwhile.
+TEST_F(MiniMapTest, ScanFindsWhatASearchOfTheSceneFinds) {
+  MiniMapComponent* player = marker("Player", {}, 0, true);
+  MiniMapComponent* early = marker("Early", {0, 0, 40}, 1);
+  MiniMapComponent* gone = marker("Gone", {0, 0, 30}, 1);
+  engine::SceneObject* pooled = engine.createObject("Pooled");
+  MiniMapComponent* asleep = marker("Asleep", {0, 0, 20}, 1);
+  makeMap();
+  frames(2);
+  // Switched off while its object is away: no moment reports its return.
+  asleep->object().setActive(false);
+  asleep->setEnabled(false);
+  engine.destroy(&gone->object());
+  engine::SceneObject* copy = engine.copyObject(early->object(), {0, 0, -40}, {});
+  // A marker added to an earlier object comes before the later ones.
+  auto* late = pooled->addComponent<MiniMapComponent>();
+  frames(1);
+  asleep->object().setActive(true);
+  seconds(0.15);
+
+  const std::vector<MiniMapComponent*> searched = engine.findObjectsOfType<MiniMapComponent>();
+  std::vector<MiniMapComponent*> scanned;
+  for (const auto& ref : map->foundTargets()) scanned.push_back(ref.get());
+  EXPECT_EQ(scanned, searched);
+  EXPECT_EQ(scanned, (std::vector<MiniMapComponent*>{player, early, late, asleep,
+                                                     copy->getComponent<MiniMapComponent>()}));
+  EXPECT_FALSE(asleep->pointer);  // found, yet switched off: no icon
+}
+
 }  // namespace
