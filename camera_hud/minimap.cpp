@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "camera_hud/yaw.h"
 #include "engine/core/engine.h"
@@ -14,29 +15,18 @@ using engine::Vector3;
 
 namespace {
 
-// Every marker created and not yet destroyed, per engine, in lookup order
-// (objects as created, then components as on each object). That order never
-// changes between two live components, so a marker is put in its place once.
-struct MarkerList {
-  engine::Engine* engine;
+// Every marker created and not yet destroyed, in lookup order (objects as
+// created, then components as on each object). That order never changes
+// between two live components, so a marker is put in its place once.
+struct MarkerList : engine::EngineSystem {
   std::vector<MiniMapComponent*> markers;
 };
-std::vector<MarkerList>& markerLists() {
-  static std::vector<MarkerList> lists;
-  return lists;
-}
 std::vector<MiniMapComponent*>& markersOf(engine::Engine& e) {
-  auto& lists = markerLists();
-  for (MarkerList& l : lists)
-    if (l.engine == &e) return l.markers;
-  // An engine gone has emptied its list: its markers were destroyed with it.
-  for (MarkerList& l : lists)
-    if (l.markers.empty()) {
-      l.engine = &e;
-      return l.markers;
-    }
-  lists.push_back({&e, {}});
-  return lists.back().markers;
+  if (auto* list = e.system<MarkerList>()) return list->markers;
+  auto made = std::make_unique<MarkerList>();
+  MarkerList& list = *made;
+  e.addSystem(std::move(made));
+  return list.markers;
 }
 
 bool lookupLess(const MiniMapComponent* a, const MiniMapComponent* b) {

@@ -21,14 +21,7 @@ using engine::Vector3;
 
 bool AutomaticWeapons::IsCharacterAlive(const Transform* other) const {
   if (!other) return false;
-  const engine::SceneObject& candidate = other->object();
-  const DamageManager* receiver =
-      alive_.object == candidate.serial() ? alive_.receiver.get() : nullptr;
-  if (!receiver || receiver->isDestroyed()) {
-    receiver = candidate.getComponent<DamageManager>();
-    alive_.receiver = receiver;
-    alive_.object = candidate.serial();
-  }
+  const DamageManager* receiver = alive_.of(other->object());
   return receiver && receiver->HP > 0;
 }
 

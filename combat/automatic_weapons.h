@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
 class AutomaticShooter;
@@ -46,18 +47,9 @@ class AutomaticWeapons : public engine::Component {
   int32_t targetIndex = -1;
   std::vector<engine::Ref<engine::Transform>> visibles;
   std::vector<engine::Collider*> scanned;  // the scan's scratch
-  // The receiver last found by IsCharacterAlive and the serial of its object:
-  // the target is asked about every frame. While that receiver is not
-  // destroyed it stays its object's first (components are only added after).
-  // Run-time state: a copy looks afresh.
-  struct AliveCache {
-    engine::Ref<const DamageManager> receiver;
-    uint64_t object = 0;
-    AliveCache() = default;
-    AliveCache(const AliveCache&) {}
-    AliveCache& operator=(const AliveCache&) { return *this; }
-  };
-  mutable AliveCache alive_;
+  // The receiver last found by IsCharacterAlive: the target is asked about
+  // every frame.
+  mutable engine::CachedComponent<DamageManager> alive_;
 
  public:
   // `other`'s own object carries a damage receiver with hit points above 0.

@@ -24,13 +24,7 @@ DamageManagerPlayer* LevelFeedback::player() {
   GameController* game = GameController::Instance();
   if (!game) return nullptr;
   ShipController* ship = game->levelController.player.get();
-  if (!ship) return nullptr;
-  if (ship_.get() == ship)
-    if (DamageManagerPlayer* cached = damage_.get(); cached && !cached->isDestroyed())
-      return cached;
-  ship_ = ship;
-  damage_ = ship->object().getComponent<DamageManagerPlayer>();
-  return damage_.get();
+  return ship ? damage_.of(ship->object()) : nullptr;
 }
 
 void LevelFeedback::onFrame() {

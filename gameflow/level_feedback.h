@@ -15,7 +15,6 @@
 #include "engine/ui/text.h"
 
 class DamageManagerPlayer;
-class ShipController;
 
 class LevelFeedback : public engine::Component {
  public:
@@ -52,9 +51,8 @@ class LevelFeedback : public engine::Component {
   void onPanelShown(bool complete);
 
   // The player's damage component, looked up again only when the ship
-  // changes or the component goes (components are only ever appended).
-  engine::Ref<ShipController> ship_;
-  engine::Ref<DamageManagerPlayer> damage_;
+  // changes or the component goes.
+  engine::CachedComponent<DamageManagerPlayer> damage_;
 
   bool noted_ = false;
   int lastHP_ = INT_MIN;

@@ -42,13 +42,7 @@ std::string upper(std::string text) {
 WeaponPackController* WeaponPackHud::packs() {
   GameController* owner = game.get();
   ShipController* ship = owner ? owner->levelController.player.get() : nullptr;
-  if (!ship) return nullptr;
-  if (ship_.get() == ship)
-    if (WeaponPackController* cached = packs_.get(); cached && !cached->isDestroyed())
-      return cached;
-  ship_ = ship;
-  packs_ = ship->object().getComponent<WeaponPackController>();
-  return packs_.get();
+  return ship ? packs_.of(ship->object()) : nullptr;
 }
 
 void WeaponPackHud::onFrame() {

@@ -8,12 +8,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/text.h"
 #include "scenes/ui_kit.h"
 
 class GameController;
-class ShipController;
 class WeaponPackController;
 
 namespace scenes {
@@ -58,10 +58,8 @@ class WeaponPackHud : public engine::Component {
   WeaponPackController* packs();
 
   // The player's pack controller, looked up again only when the ship changes
-  // or the controller goes: components are only ever appended, so a live
-  // first match stays the first match.
-  engine::Ref<ShipController> ship_;
-  engine::Ref<WeaponPackController> packs_;
+  // or the controller goes.
+  engine::CachedComponent<WeaponPackController> packs_;
   // What the label was last built from, so the text is rebuilt only when a
   // number, the pack or its name changes.
   struct Shown {

@@ -175,4 +175,30 @@ T* SceneObject::getComponentInParent() const {
   return nullptr;
 }
 
+// An object's first component of type `T`, for code that asks about the same
+// object every frame: looked up again only for another object or once the one
+// found goes. Components are only ever appended, so a live first match stays
+// the first match. Run-time state: a copy starts empty.
+template <class T>
+class CachedComponent {
+ public:
+  CachedComponent() = default;
+  CachedComponent(const CachedComponent&) {}
+  CachedComponent& operator=(const CachedComponent&) { return *this; }
+
+  T* of(const SceneObject& object) {
+    T* found = object_ == object.serial() ? found_.get() : nullptr;
+    if (!found || found->isDestroyed()) {
+      found = object.getComponent<T>();
+      found_ = found;
+      object_ = object.serial();
+    }
+    return found;
+  }
+
+ private:
+  Ref<T> found_;
+  uint64_t object_ = 0;  // serial of the object asked about; serials are never reused
+};
+
 }  // namespace engine
