@@ -13,6 +13,15 @@ using Lines = std::vector<std::string>;
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override { journal().clear(); }
+  // Plays one more frame: the labels of the components its frame walk called.
+  Lines frames() {
+    journal().clear();
+    engine.advanceFrame(0.005f);
+    Lines out;
+    for (const std::string& line : journal())
+      if (line.ends_with(":frame")) out.push_back(line.substr(0, line.size() - 6));
+    return out;
+  }
   Engine engine;
 };
 
@@ -284,14 +293,6 @@ TEST_F(Lifecycle, FrameListsStayExactAsTheyAreClosedUpAndRefilled) {
   for (int i = 0; i < 8; ++i)
     r.push_back(engine.createObject("o")->addComponent<Recorder>(std::to_string(i)));
   engine.advanceFrame(0.005f);
-  auto frames = [&] {
-    journal().clear();
-    engine.advanceFrame(0.005f);
-    Lines out;
-    for (const std::string& line : journal())
-      if (line.ends_with(":frame")) out.push_back(line.substr(0, line.size() - 6));
-    return out;
-  };
   for (int i : {0, 1, 2, 3, 4}) r[i]->setEnabled(false);
   EXPECT_EQ(frames(), (Lines{"5", "6", "7"}));  // more holes than entries: closed up
   r[1]->setEnabled(true);                       // back in front of the rest
@@ -374,14 +375,6 @@ TEST_F(Lifecycle, AComponentLeavesAMomentAndComesBack) {
   auto* w = engine.createObject("w")->addComponent<Waiter>("w");
   auto* b = engine.createObject("b")->addComponent<Recorder>("b");
   engine.advanceFrame(0.005f);
-  auto frames = [&] {
-    journal().clear();
-    engine.advanceFrame(0.005f);
-    Lines out;
-    for (const std::string& line : journal())
-      if (line.ends_with(":frame")) out.push_back(line.substr(0, line.size() - 6));
-    return out;
-  };
   w->rest();
   w->rest();  // twice is once
   EXPECT_EQ(frames(), (Lines{"a", "b"}));
