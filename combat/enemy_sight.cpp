@@ -84,7 +84,7 @@ void EnemyAlert::onFirstFrame() {
 // Out of line, so the frame moment's usual path stays a leaf.
 void EnemyAlert::leaveFrame() {
   // Alarmed and sunk both last for good: nothing is left to watch for.
-  engine::Component::onFrame();
+  skipMoment(Moment::kFrame);
 }
 
 void EnemyAlert::onFrame() {

@@ -142,7 +142,7 @@ void WeaponLauncher::onLateFrame() {
 
 void WeaponLauncher::leaveHudPass() {
   hudPassLeft_ = true;
-  engine::Component::onLateFrame();
+  skipMoment(Moment::kLateFrame);
 }
 
 const std::vector<HudMark>& WeaponLauncher::hudMarks() {
