@@ -6,6 +6,7 @@
 
 #include "combat/damage_manager.h"
 #include "combat/projectiles.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/debug/debug_draw.h"
@@ -42,6 +43,9 @@ void AutomaticWeapons::onCreate() {
   }
 }
 
+// Switched back on, it looks at what its last scan found.
+void AutomaticWeapons::onEnable() { resumeMoment(Moment::kFrame); }
+
 void AutomaticWeapons::onFirstFrame() {
   ship = &transform();
   startRoutine(CheckVisibleTargets());
@@ -69,6 +73,9 @@ void AutomaticWeapons::scanOnce() {
     }
   }
   SortTargets();
+  // Something to confirm, or a picture to draw gizmos in: the frame moment,
+  // left while there was neither, is back from the next frame on.
+  if (!visibles.empty() || engine::Camera::pictureShown(engine())) resumeMoment(Moment::kFrame);
 }
 
 void AutomaticWeapons::SortTargets() {
@@ -113,6 +120,10 @@ void AutomaticWeapons::onFrame() {
   }
   target = nullptr;
   hasTarget = false;
+  // Nothing to confirm until a scan finds something or the controller is set
+  // to take targets again (`wake`). The gizmos, which may be switched on at
+  // any frame, are seen only in a picture: with one shown it stays.
+  if (!ShowGizmos && !engine::Camera::pictureShown(engine())) skipMoment(Moment::kFrame);
 }
 
 void AutomaticWeapons::wakeTurrets() {

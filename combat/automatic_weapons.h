@@ -33,7 +33,9 @@ class AutomaticWeapons : public engine::Component {
   uint32_t layerOfTargets = 1;
   // Radius of the scan sphere.
   float range = 10;
-  // When false the controller holds no target.
+  // When false the controller holds no target. Set it true through `wake`:
+  // with nothing to confirm and no picture shown, a controller leaves the
+  // frame walk until a scan finds something or it is woken.
   bool AutoTarget = true;
   // The current target; the turrets read it. Written by the controller alone:
   // a turret left idle is called back when it gains one.
@@ -66,10 +68,18 @@ class AutomaticWeapons : public engine::Component {
   // 5 units above the object along its own up axis.
   engine::Vector3 scanCentre() const;
 
+  // Takes targets again from the next frame (or this one, if its turn has
+  // not come yet).
+  void wake() {
+    AutoTarget = true;
+    resumeMoment(Moment::kFrame);
+  }
+
   bool receiveMessage(std::string_view message, const engine::MessageArg& arg) override;
 
  protected:
   void onCreate() override;
+  void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
 

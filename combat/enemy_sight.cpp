@@ -105,7 +105,7 @@ void EnemyAlert::Alarm() {
   if (state_.alarmed || state_.sunk) return;
   state_.alarmed = true;
   if (EnemySight* eyes = sight.get()) eyes->PlayerSighted();
-  if (AutomaticWeapons* guns = weapons.get()) guns->AutoTarget = true;
+  if (AutomaticWeapons* guns = weapons.get()) guns->wake();
   if (engine::SceneObject* light = alarmLight.get()) light->setActive(true);
   if (WaypointRider* ride = rider.get())
     ride->movementSpeed = std::min(ride->movementSpeed * speedUp, maxSpeed);

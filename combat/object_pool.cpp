@@ -201,8 +201,6 @@ SceneObject* spawn(SceneObject& prefab, Vector3 position, Quaternion rotation, S
   return copy;
 }
 
-bool pooled(const ObjectPool* pool) { return pool && WeaponSystem::Pool.get() != nullptr; }
-
 void disappear(SceneObject& object, ObjectPool* pool) {
   if (pooled(pool))
     pool->Destroying();

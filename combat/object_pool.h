@@ -128,7 +128,12 @@ engine::SceneObject* spawn(engine::SceneObject& prefab, engine::Vector3 position
 inline SpawnLife lifeOf(float seconds) { return {seconds, seconds}; }
 
 // Whether `pool` is a pooled object's handle (a manager exists to take it back).
-bool pooled(const ObjectPool* pool);
+// Inline: every projectile asks, each frame and step.
+inline bool pooled(const ObjectPool* pool) { return pool && WeaponSystem::Pool.get() != nullptr; }
+// A pooled object waiting in its pool (not out in the scene).
+inline bool waitingInPool(const ObjectPool* pool) {
+  return pool && !pool->Active && WeaponSystem::Pool.get() != nullptr;
+}
 // Returns a pooled object, or destroys the object.
 void disappear(engine::SceneObject& object, ObjectPool* pool);
 

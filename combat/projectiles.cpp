@@ -28,8 +28,7 @@ constexpr double kEpsilon = 1e-6;
 double gameTime(const engine::Component& c) { return c.engine().time().time(); }
 
 bool waitingInPool(const engine::Ref<ObjectPool>& pool) {
-  const ObjectPool* p = pool.get();
-  return combat::pooled(p) && !p->Active;
+  return combat::waitingInPool(pool.get());
 }
 
 void playOneOf(const std::vector<engine::AudioClipPtr>& clips, Vector3 position) {
@@ -85,8 +84,13 @@ void Damage::onFirstFrame() {
 }
 
 void Damage::onFrame() {
+  // Set off by contacts alone (a template's settings, kept by its copies):
+  // nothing to time.
+  if (HitedActive && TimeActive <= 0) {
+    skipMoment(Moment::kFrame);
+    return;
+  }
   if (waiting()) return;
-  if (HitedActive && TimeActive <= 0) return;
   if (gameTime(*this) + kEpsilon >= timetemp + TimeActive) Active();
 }
 

@@ -52,7 +52,9 @@ class Damage : public DamageBase {
   float ExplosionForce = 1000;
   // A contact sets the projectile off.
   bool HitedActive = true;
-  // Seconds after which the projectile sets itself off.
+  // Seconds after which the projectile sets itself off. Settings of the
+  // template: a projectile set off by contacts alone leaves the frame moment
+  // for good at its first frame.
   float TimeActive = 0;
 
   // The set-off step: effect, explosion damage, then the projectile disappears.

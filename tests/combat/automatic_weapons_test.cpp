@@ -4,6 +4,7 @@
 
 #include "combat/damage_manager.h"
 #include "combat_fixture.h"
+#include "engine/camera/camera.h"
 #include "engine/debug/debug_draw.h"
 
 namespace {
@@ -112,6 +113,33 @@ TEST(AutomaticWeapons, WithoutAutoTargetHoldsNoTargetWhileItGoesOnScanning) {
   EXPECT_EQ(s.weapons->target.get(), nullptr);
   EXPECT_EQ(s.weapons->visibleTargets().size(), 1u);
   EXPECT_EQ(s.shots(), 0);
+}
+
+// Headless, a controller with nothing to confirm leaves the frame walk: what
+// it finds later, and being woken with something already found, still reach
+// its turrets.
+TEST(AutomaticWeapons, WithoutAPictureAnIdleControllerTakesWhatALaterScanFindsAndWakes) {
+  TurretScene s;
+  engine::Camera::setPictureShown(s.e, false);
+  s.run(0.5);
+  auto* boat = s.target("Boat", {0, 0, 50});
+  s.run(0.4);
+  EXPECT_EQ(s.weapons->target.get(), nullptr);
+  s.run(0.2);  // the scan at 1 s
+  EXPECT_EQ(s.weapons->target.get(), &boat->transform());
+  EXPECT_GT(s.shots(), 0);
+
+  TurretScene held;
+  engine::Camera::setPictureShown(held.e, false);
+  held.weapons->AutoTarget = false;
+  auto* ship = held.target("Boat", {0, 0, 50});
+  held.run(1.5);
+  ASSERT_EQ(held.weapons->visibleTargets().size(), 1u);
+  EXPECT_EQ(held.weapons->target.get(), nullptr);
+  held.weapons->wake();
+  held.frames();
+  EXPECT_EQ(held.weapons->target.get(), &ship->transform());
+  EXPECT_TRUE(held.weapons->AutoTarget);
 }
 
 TEST(AutomaticWeapons, ScansEverySecondOfRealTimeWhileTimeIsFrozen) {
