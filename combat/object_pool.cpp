@@ -1,6 +1,7 @@
 #include "combat/object_pool.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
@@ -8,6 +9,57 @@
 using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
+
+namespace {
+
+// Frame times summed in floats drift by far less than this.
+constexpr double kEpsilon = 1e-6;
+
+}  // namespace
+
+// Pending timed returns, soonest first. A pooled object waiting for one is out
+// of the frame walk; the start of the frame in which it falls due calls it
+// back, so that it returns in its own place in the walk, as if it had looked
+// every frame.
+class ObjectPool::TimedReturns : public engine::EngineSystem {
+ public:
+  explicit TimedReturns(engine::Engine& engine) : engine_(engine) {}
+
+  static TimedReturns& of(engine::Engine& engine) {
+    if (auto* found = engine.system<TimedReturns>()) return *found;
+    auto made = std::make_unique<TimedReturns>(engine);
+    TimedReturns& ref = *made;
+    engine.addSystem(std::move(made));
+    return ref;
+  }
+
+  void add(ObjectPool& pool, double at) {
+    queue_.push_back({at, &pool});
+    std::push_heap(queue_.begin(), queue_.end(), later);
+  }
+
+  void beforeFrame() override {
+    if (queue_.empty()) return;
+    const double now = engine_.time().time();
+    while (!queue_.empty() && now + kEpsilon >= queue_.front().at) {
+      std::pop_heap(queue_.begin(), queue_.end(), later);
+      const Entry due = queue_.back();
+      queue_.pop_back();
+      // One since set again, cleared or destroyed has another entry or none.
+      if (ObjectPool* pool = due.pool.get())
+        if (pool->returnAt_ == due.at) pool->resumeMoment(Moment::kFrame);
+    }
+  }
+
+ private:
+  struct Entry {
+    double at;
+    engine::Ref<ObjectPool> pool;
+  };
+  static bool later(const Entry& a, const Entry& b) { return a.at > b.at; }
+  engine::Engine& engine_;
+  std::vector<Entry> queue_;  // a heap; keeps its capacity
+};
 
 // ---------------------------------------------------------------- manager
 
@@ -155,12 +207,21 @@ void ObjectPool::Destroying(float time) {
     return;
   }
   returnAt_ = engine().time().time() + time;
-  resumeMoment(Moment::kFrame);
+  awaitReturn();
 }
 
 void ObjectPool::startTimedReturn() {
   returnAt_ = LifeTime > 0 ? engine().time().time() + LifeTime : -1;
-  if (returnAt_ >= 0) resumeMoment(Moment::kFrame);
+  if (returnAt_ >= 0) awaitReturn();
+}
+
+void ObjectPool::awaitReturn() {
+  // Due already (a return set within this frame's time): the walk may still
+  // reach it this frame.
+  if (engine().time().time() + kEpsilon >= returnAt_)
+    resumeMoment(Moment::kFrame);
+  else
+    TimedReturns::of(engine()).add(*this, returnAt_);
 }
 
 void ObjectPool::onEnable() {
@@ -168,15 +229,12 @@ void ObjectPool::onEnable() {
 }
 
 void ObjectPool::onFrame() {
-  // Without a timed return there is nothing to watch; setting one calls the
-  // frame moment back.
-  if (returnAt_ < 0) {
+  // Until its timed return falls due there is nothing to watch: the frame in
+  // which it does calls the moment back.
+  if (returnAt_ >= 0 && engine().time().time() + kEpsilon >= returnAt_)
+    Destroying();
+  else
     skipMoment(Moment::kFrame);
-    return;
-  }
-  // Frame times summed in floats drift by far less than this.
-  constexpr double kEpsilon = 1e-6;
-  if (engine().time().time() + kEpsilon >= returnAt_) Destroying();
 }
 
 // ---------------------------------------------------------------- publishing

@@ -80,8 +80,11 @@ class ObjectPool : public engine::Component {
 
  private:
   friend class ObjectPoolManager;
+  class TimedReturns;
   void cacheParts();
   void startTimedReturn();
+  // Out of the frame walk until `returnAt_` falls due.
+  void awaitReturn();
 
   engine::Vector3 objPosition_;
   engine::Quaternion objRotation_;

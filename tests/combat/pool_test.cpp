@@ -139,6 +139,23 @@ TEST(ObjectPool, AReturnTimedLongAfterTheSpawnStillComesOnTime) {
   EXPECT_FALSE(a->activeSelf());
 }
 
+TEST(ObjectPool, AReturnSetAgainComesAtTheNewTimeOnly) {
+  PoolScene s;
+  SceneObject* later = s.manager->Instantiate(*s.shot, {}, {}, 0.2f);
+  SceneObject* sooner = s.manager->Instantiate(*s.shot, {}, {}, 1.0f);
+  later->getComponent<ObjectPool>()->SetDestroy(0.6f);
+  sooner->getComponent<ObjectPool>()->SetDestroy(0.3f);
+  s.run(0.25);
+  EXPECT_TRUE(later->activeSelf());
+  EXPECT_TRUE(sooner->activeSelf());
+  s.run(0.1);
+  EXPECT_FALSE(sooner->activeSelf());
+  s.run(0.2);
+  EXPECT_TRUE(later->activeSelf());
+  s.run(0.1);
+  EXPECT_FALSE(later->activeSelf());
+}
+
 TEST(ObjectPool, ATemplateWithoutPoolComponentComesOutAsAPlainActiveCopy) {
   PoolScene s;
   SceneObject* plain = s.prefab("Plain");
