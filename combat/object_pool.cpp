@@ -10,56 +10,60 @@ using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
 
-namespace {
+using combat::kDueEpsilon;
 
-// Frame times summed in floats drift by far less than this.
-constexpr double kEpsilon = 1e-6;
+namespace combat {
 
-}  // namespace
-
-// Pending timed returns, soonest first. A pooled object waiting for one is out
-// of the frame walk; the start of the frame in which it falls due calls it
-// back, so that it returns in its own place in the walk, as if it had looked
+// Pending timed calls, soonest first. A component waiting for one is out of
+// the frame walk; the start of the frame in which its time falls due calls it
+// back, so that it acts in its own place in the walk, as if it had looked
 // every frame.
-class ObjectPool::TimedReturns : public engine::EngineSystem {
+class DueCalls : public engine::EngineSystem {
  public:
-  explicit TimedReturns(engine::Engine& engine) : engine_(engine) {}
+  explicit DueCalls(engine::Engine& engine) : engine_(engine) {}
 
-  static TimedReturns& of(engine::Engine& engine) {
-    if (auto* found = engine.system<TimedReturns>()) return *found;
-    auto made = std::make_unique<TimedReturns>(engine);
-    TimedReturns& ref = *made;
+  static DueCalls& of(engine::Engine& engine) {
+    if (auto* found = engine.system<DueCalls>()) return *found;
+    auto made = std::make_unique<DueCalls>(engine);
+    DueCalls& ref = *made;
     engine.addSystem(std::move(made));
     return ref;
   }
 
-  void add(ObjectPool& pool, double at) {
-    queue_.push_back({at, &pool});
+  void add(engine::Component& component, double at, DueCall call) {
+    queue_.push_back({at, &component, call});
     std::push_heap(queue_.begin(), queue_.end(), later);
   }
 
   void beforeFrame() override {
     if (queue_.empty()) return;
     const double now = engine_.time().time();
-    while (!queue_.empty() && now + kEpsilon >= queue_.front().at) {
+    while (!queue_.empty() && now + kDueEpsilon >= queue_.front().at) {
       std::pop_heap(queue_.begin(), queue_.end(), later);
       const Entry due = queue_.back();
       queue_.pop_back();
-      // One since set again, cleared or destroyed has another entry or none.
-      if (ObjectPool* pool = due.pool.get())
-        if (pool->returnAt_ == due.at) pool->resumeMoment(Moment::kFrame);
+      if (engine::Component* component = due.component.get()) due.call(*component, due.at);
     }
   }
 
  private:
   struct Entry {
     double at;
-    engine::Ref<ObjectPool> pool;
+    engine::Ref<engine::Component> component;
+    DueCall call;
   };
   static bool later(const Entry& a, const Entry& b) { return a.at > b.at; }
   engine::Engine& engine_;
   std::vector<Entry> queue_;  // a heap; keeps its capacity
 };
+
+bool callWhenDue(engine::Component& component, double at, DueCall call) {
+  if (component.engine().time().time() + kDueEpsilon >= at) return true;
+  DueCalls::of(component.engine()).add(component, at, call);
+  return false;
+}
+
+}  // namespace combat
 
 // ---------------------------------------------------------------- manager
 
@@ -216,12 +220,14 @@ void ObjectPool::startTimedReturn() {
 }
 
 void ObjectPool::awaitReturn() {
-  // Due already (a return set within this frame's time): the walk may still
-  // reach it this frame.
-  if (engine().time().time() + kEpsilon >= returnAt_)
+  // Due already (a return set within this frame's time), the walk may still
+  // reach it this frame. One since set again, cleared or destroyed has
+  // another call or none.
+  if (combat::callWhenDue(*this, returnAt_, [](engine::Component& c, double at) {
+        auto& pool = static_cast<ObjectPool&>(c);
+        if (pool.returnAt_ == at) pool.resumeMoment(Moment::kFrame);
+      }))
     resumeMoment(Moment::kFrame);
-  else
-    TimedReturns::of(engine()).add(*this, returnAt_);
 }
 
 void ObjectPool::onEnable() {
@@ -231,7 +237,7 @@ void ObjectPool::onEnable() {
 void ObjectPool::onFrame() {
   // Until its timed return falls due there is nothing to watch: the frame in
   // which it does calls the moment back.
-  if (returnAt_ >= 0 && engine().time().time() + kEpsilon >= returnAt_)
+  if (returnAt_ >= 0 && engine().time().time() + kDueEpsilon >= returnAt_)
     Destroying();
   else
     skipMoment(Moment::kFrame);

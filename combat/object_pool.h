@@ -80,7 +80,6 @@ class ObjectPool : public engine::Component {
 
  private:
   friend class ObjectPoolManager;
-  class TimedReturns;
   void cacheParts();
   void startTimedReturn();
   // Out of the frame walk until `returnAt_` falls due.
@@ -139,5 +138,16 @@ inline bool waitingInPool(const ObjectPool* pool) {
 }
 // Returns a pooled object, or destroys the object.
 void disappear(engine::SceneObject& object, ObjectPool* pool);
+
+// Game times within this of each other count as reached: frame times summed
+// in floats drift by far less.
+inline constexpr double kDueEpsilon = 1e-6;
+// For a component that waits out of the frame walk for a game time `at`:
+// true when it is due already (game time + kDueEpsilon >= at); otherwise
+// `call(component, at)` runs at the start of the first frame in which it is,
+// and false. The call is the component's to check (a time set again since)
+// and to resume its moment.
+using DueCall = void (*)(engine::Component& component, double at);
+bool callWhenDue(engine::Component& component, double at, DueCall call);
 
 }  // namespace combat

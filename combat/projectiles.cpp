@@ -137,16 +137,33 @@ bool MoverBullet::waiting() const { return waitingInPool(objectPool); }
 void MoverBullet::onEnable() {
   Speed = speedTemp;
   lifeStart_ = gameTime(*this);
+  awaitLifeEnd();
 }
 
-void MoverBullet::onFirstFrame() { lifeStart_ = gameTime(*this); }
+void MoverBullet::onFirstFrame() {
+  lifeStart_ = gameTime(*this);
+  awaitLifeEnd();
+}
+
+double MoverBullet::lifeEnd() const { return lifeStart_ + static_cast<double>(Lifetime); }
+
+void MoverBullet::awaitLifeEnd() {
+  // A life restarted since has another call.
+  if (combat::callWhenDue(*this, lifeEnd(), [](engine::Component& c, double at) {
+        auto& bullet = static_cast<MoverBullet&>(c);
+        if (bullet.lifeEnd() == at) bullet.resumeMoment(Moment::kFrame);
+      }))
+    resumeMoment(Moment::kFrame);
+}
 
 void MoverBullet::onFrame() {
   // A life of 0 (the default) or less ends on the first frame: a bullet that
   // never went would fly on for ever and, pooled, never come back.
   if (waiting()) return;
-  if (gameTime(*this) + kEpsilon >= lifeStart_ + static_cast<double>(Lifetime))
+  if (gameTime(*this) + kEpsilon >= lifeEnd())
     combat::disappear(object(), objectPool.get());
+  else
+    skipMoment(Moment::kFrame);  // until the frame its life ends in
 }
 
 void MoverBullet::onPhysicsStep() {

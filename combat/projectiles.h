@@ -79,6 +79,8 @@ class Damage : public DamageBase {
 class MoverBullet : public WeaponBase {
  public:
   // Seconds before the projectile disappears; 0 or less: no limit of its own.
+  // A setting: the bullet waits out of the frame walk for the frame its life
+  // ends in.
   int32_t Lifetime = 0;
   float Speed = 80;
   float SpeedMax = 80;
@@ -94,6 +96,8 @@ class MoverBullet : public WeaponBase {
 
  private:
   bool waiting() const;
+  double lifeEnd() const;
+  void awaitLifeEnd();
   float speedTemp = 0;
   double lifeStart_ = 0;
   engine::Ref<engine::Rigidbody> body_;
