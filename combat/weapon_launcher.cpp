@@ -66,6 +66,8 @@ void Aim_Manager::onFrame() {
 
 // ---------------------------------------------------------------- launcher
 
+float WeaponLauncher::now() const { return static_cast<float>(engine().time().time()); }
+
 Transform& WeaponLauncher::weaponTransform() {
   if (!rotatingWeaponObject) rotatingWeaponObject = &transform();
   return *rotatingWeaponObject;
@@ -228,7 +230,16 @@ void WeaponLauncher::turnTowardsAim() {
   }
 }
 
-void WeaponLauncher::fire(float time) {
+void WeaponLauncher::Shoot() {
+  if (OnCrosshairAiming && !canShoot) return;
+  if (InfinityAmmo)
+    Ammo = 1;
+  else if (Ammo < 1)
+    return;
+  const float time = now();
+  // Shots come more than twice FireRate apart: the gate is counted from the
+  // previous shot's time plus FireRate.
+  if (!(time > nextFireTime + FireRate)) return;
   nextFireTime = time;
   torqueTemp = TorqueSpeedAxis;
   Ammo -= 1;

@@ -12,7 +12,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -153,20 +152,7 @@ class WeaponLauncher : public WeaponBase {
 
  public:
   // The fire call; calling it every frame is fine, the fire gate decides.
-  // Inline up to the gate: a turret pulls the trigger every frame, and most
-  // pulls end there.
-  void Shoot() {
-    if (OnCrosshairAiming && !canShoot) return;
-    if (InfinityAmmo)
-      Ammo = 1;
-    else if (Ammo < 1)
-      return;
-    const float time = now();
-    // Shots come more than twice FireRate apart: the gate is counted from the
-    // previous shot's time plus FireRate.
-    if (!(time > nextFireTime + FireRate)) return;
-    fire(time);
-  }
+  void Shoot();
   // Made a turret's launcher (by its `AutomaticShooter`): its settings are the
   // template's for good, so while it is loaded and neither seeks, turns nor
   // spins it leaves the frame moment, until a shot empties it, and aiming
@@ -190,9 +176,7 @@ class WeaponLauncher : public WeaponBase {
   void onLateFrame() override;
 
  private:
-  float now() const { return static_cast<float>(engine().time().time()); }
-  // A shot past the gate at game time `time`.
-  void fire(float time);
+  float now() const;
   engine::Transform& weaponTransform();
   // The screen and crosshair aiming modes.
   void aimingStep();
