@@ -588,8 +588,9 @@ void Engine::advanceFrame(float dt) {
 void Engine::runFirstFrameSteps() {
   if (startQueue_.empty()) return;
   // Components enabled by a first-frame step wait for the next pass.
-  auto queue = std::move(startQueue_);
-  startQueue_.clear();
+  // Both lists keep their room: spawns queue components most frames.
+  std::vector<RefBase>& queue = startRunning_;
+  std::swap(queue, startQueue_);
   for (const RefBase& ref : queue) {
     auto* c = static_cast<Component*>(ref.tracked());
     if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
@@ -597,6 +598,7 @@ void Engine::runFirstFrameSteps() {
       c->onFirstFrame();
     }
   }
+  queue.clear();
 }
 
 void Engine::runPhysicsSteps() {
