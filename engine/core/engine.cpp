@@ -170,8 +170,14 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
     }
     if (o.activeInHierarchy_ != now) return;  // a moment switched it back
   }
-  std::vector<Transform*> children = o.transform_.children();
-  for (Transform* child : children) refreshActivation(child->object(), now);
+  // The children as they were, since a moment may move them; kept on one
+  // list for the whole walk instead of a copy per object.
+  const size_t from = activationWalk_.size();
+  const auto& children = o.transform_.children();
+  activationWalk_.insert(activationWalk_.end(), children.begin(), children.end());
+  const size_t to = activationWalk_.size();
+  for (size_t i = from; i < to; ++i) refreshActivation(activationWalk_[i]->object(), now);
+  activationWalk_.resize(from);
 }
 
 void Engine::enabledChanged(Component& c) {
