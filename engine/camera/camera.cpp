@@ -204,7 +204,10 @@ Camera* Camera::main() {
 }
 
 bool Camera::pictureShown(Engine& engine) {
-  const CameraRegistry* r = registry(engine, false);
+  // Asked by every firing turret every frame: the last registry asked for
+  // is nearly always this engine's.
+  const CameraRegistry* r = CameraRegistry::last;
+  if (!r || r->owner != &engine) r = registry(engine, false);
   return !r || r->pictureShown;
 }
 
