@@ -32,10 +32,12 @@ void CameraController::ChangeCamera() {
 }
 
 void CameraController::placeForThePicture() {
-  // Only the picture reads this camera's pose: the renderer, and the sound's
-  // listener on the same object, which is heard only where a picture is
-  // shown. Without one the camera stays where it is; the orbit still takes
-  // the player's axes, so it turns as it would have.
+  // Only the picture reads this camera's pose: the renderer, the seekers'
+  // HUD marks, and the sound's listener on the same object, heard only where
+  // a picture is shown. (A launcher's screen or crosshair aiming would read
+  // it too; no vessel of the game aims that way.) Without a picture the
+  // camera stays where it is; the orbit still takes the player's axes, so it
+  // turns as it would have.
   if (!engine::Camera::pictureShown(engine())) {
     if (mode == Mode::MouseOrbit) takeOrbitInput();
     unplaced_ = true;
