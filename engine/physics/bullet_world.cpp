@@ -263,11 +263,12 @@ bool sameVector(const btVector3& a, const btVector3& b) {
   return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
+bool sameBasis(const btMatrix3x3& x, const btMatrix3x3& y) {
+  return sameVector(x[0], y[0]) && sameVector(x[1], y[1]) && sameVector(x[2], y[2]);
+}
+
 bool samePose(const btTransform& a, const btTransform& b) {
-  const btMatrix3x3& x = a.getBasis();
-  const btMatrix3x3& y = b.getBasis();
-  return sameVector(a.getOrigin(), b.getOrigin()) && sameVector(x[0], y[0]) &&
-         sameVector(x[1], y[1]) && sameVector(x[2], y[2]);
+  return sameVector(a.getOrigin(), b.getOrigin()) && sameBasis(a.getBasis(), b.getBasis());
 }
 
 }  // namespace
@@ -1451,9 +1452,13 @@ bool PhysicsCore::slowlyMoved(const BodyRec& b) const {
 // taken where the step left it, the shot's way shifted by that side's own
 // travel.
 void PhysicsCore::sweepTriggers(int substep) {
+  bool anySwept = false;
   for (auto& rec : bodies_)
-    if (rec->swept) coverWay(*rec);
-  gatherPartners();
+    if (rec->swept) {
+      coverWay(*rec);
+      anySwept = true;
+    }
+  if (anySwept) gatherPartners();  // the pairs are listed for swept shots alone
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     if (!b.inWorld || b.kinematic || b.resting) continue;
@@ -1600,9 +1605,11 @@ void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& objec
   broadphase_->aabbTest(lo, hi, cb);
 }
 
-// Lists each swept shot's broadphase partners, by pair order.
+// Lists each swept shot's broadphase partners, by pair order. The pairs are
+// walked once; the few that hold a swept shot are kept and laid out per shot.
 void PhysicsCore::gatherPartners() {
   partners_.clear();
+  shotPairs_.clear();
   btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
   auto sweptOf = [](const btBroadphaseProxy* proxy) -> BodyRec* {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -1610,30 +1617,26 @@ void PhysicsCore::gatherPartners() {
     if (!info || !info->body || !info->body->swept || o != info->body->rigid.get()) return nullptr;
     return info->body;
   };
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < pairs.size(); ++i) {
-      const btBroadphasePair& pair = pairs[i];
-      for (int side = 0; side < 2; ++side) {
-        BodyRec* b = sweptOf(side == 0 ? pair.m_pProxy0 : pair.m_pProxy1);
-        if (!b) continue;
-        if (pass == 0) {
-          ++b->partnerCount;
-          continue;
-        }
-        partners_[b->partnerFrom + b->partnerFill++] = side == 0 ? pair.m_pProxy1 : pair.m_pProxy0;
-      }
+  for (int i = 0; i < pairs.size(); ++i) {
+    const btBroadphasePair& pair = pairs[i];
+    for (int side = 0; side < 2; ++side) {
+      BodyRec* b = sweptOf(side == 0 ? pair.m_pProxy0 : pair.m_pProxy1);
+      if (!b) continue;
+      ++b->partnerCount;
+      shotPairs_.push_back({b, side == 0 ? pair.m_pProxy1 : pair.m_pProxy0});
     }
-    if (pass == 1) break;
-    size_t at = 0;
-    for (auto& rec : bodies_) {
-      BodyRec& b = *rec;
-      if (!b.swept) continue;
-      b.partnerFrom = at;
-      b.partnerFill = 0;
-      at += static_cast<size_t>(b.partnerCount);
-    }
-    partners_.resize(at);
   }
+  size_t at = 0;
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    if (!b.swept) continue;
+    b.partnerFrom = at;
+    b.partnerFill = 0;
+    at += static_cast<size_t>(b.partnerCount);
+  }
+  partners_.resize(at);
+  for (const ShotPair& p : shotPairs_)
+    partners_[p.shot->partnerFrom + p.shot->partnerFill++] = p.partner;
 }
 
 // Half a step's gravity taken off the velocity before a whole step and given

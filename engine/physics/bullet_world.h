@@ -383,6 +383,11 @@ class PhysicsCore {
   Collision collision_;                             // handed to each collision moment
   std::vector<ColliderRec*> found_;                 // overlapSphere's scratch
   std::vector<const btBroadphaseProxy*> partners_;  // of the swept shots, by shot
+  struct ShotPair {
+    BodyRec* shot;
+    const btBroadphaseProxy* partner;
+  };
+  std::vector<ShotPair> shotPairs_;  // gatherPartners' scratch, in pair order
 };
 
 }  // namespace engine::detail
