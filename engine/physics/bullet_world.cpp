@@ -26,7 +26,7 @@ constexpr float kMaxSubstep = 1.0f / 120.0f;
 constexpr float kSlowTravel = 0.1f;
 constexpr float kSlowTurn = 0.05f;
 // How many of its steps' ways a swept shot's broadphase bounds reach.
-constexpr float kWayAhead = 4.0f;
+constexpr float kWayAhead = 8.0f;
 constexpr int kGroup = btBroadphaseProxy::AllFilter;
 constexpr int kMask = btBroadphaseProxy::AllFilter;
 
