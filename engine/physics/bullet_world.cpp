@@ -296,7 +296,21 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       post(i);
     }
     clearForces();
+    listed_ = false;
   }
+
+  // The bodies the next stepFixed's per-body passes take, listed by the core
+  // as it readies them: the dynamic bodies in Bullet's world not at rest, and
+  // the kinematic ones. Each pass treats a body on its own, so the order of
+  // the list is not Bullet's and need not be. Without a list (simulateOnly)
+  // the passes walk Bullet's bodies as before.
+  void beginList() {
+    moving_.clear();
+    kinematics_.clear();
+    listed_ = true;
+  }
+  void listMoving(btRigidBody* body) { moving_.push_back(body); }
+  void listKinematic(btRigidBody* body) { kinematics_.push_back(body); }
 
   // A dynamic body that touches nothing (no solid part, no pair) is kept out
   // of Bullet's lists and broadphase: its substep is Bullet's arithmetic for a
@@ -339,7 +353,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         if (keepBounds(broadphase, *o, info->bounds, false)) continue;
         // Not as it was left: it is stepped as any other from here on.
         BodyRec& rec = *info->body;
-        rec.resting = false;
+        wake(rec);
         predict(*rec.rigid, &rec, substep_);
       }
       if (info && keepBounds(broadphase, *o, info->bounds)) continue;
@@ -435,17 +449,25 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // without colliders none at all: they are only damped.
   void predictUnconstraintMotion(btScalar step) override {
     substep_ = step;
+    auto one = [step](btRigidBody* body) {
+      const ObjectInfo* info = infoOf(body);
+      damp(*body, info ? info->body : nullptr, step);
+      if (info && (info->empty || info->trigger)) {
+        body->setInterpolationWorldTransform(body->getWorldTransform());
+        return;
+      }
+      predict(*body, info ? info->body : nullptr, step);
+    };
+    if (listed_) {
+      for (btRigidBody* body : moving_) one(body);
+      return;
+    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
       if (info && info->body && info->body->resting) continue;  // its prediction stands
-      damp(*body, info ? info->body : nullptr, step);
-      if (info && (info->empty || info->trigger)) {
-        body->setInterpolationWorldTransform(body->getWorldTransform());
-        continue;
-      }
-      predict(*body, info ? info->body : nullptr, step);
+      one(body);
     }
   }
 
@@ -499,18 +521,25 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // A kinematic body that was not moved keeps still: its velocity is zero
   // without deriving it from two equal poses.
   void saveKinematicState(btScalar step) override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (!body->isKinematicObject()) continue;
+    auto one = [step](btRigidBody* body) {
       if (body->getInterpolationWorldTransform() == body->getWorldTransform() && step != 0) {
         const btVector3 zero(0, 0, 0);
         body->setLinearVelocity(zero);
         body->setAngularVelocity(zero);
         body->setInterpolationLinearVelocity(zero);
         body->setInterpolationAngularVelocity(zero);
-        continue;
+        return;
       }
       body->saveKinematicState(step);
+    };
+    if (listed_) {
+      for (btRigidBody* body : kinematics_)
+        if (body->isKinematicObject()) one(body);
+      return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isKinematicObject()) one(body);
     }
   }
 
@@ -520,6 +549,16 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar step) override {
     if (m_constraints.size() > 0) {
       btDiscreteDynamicsWorld::integrateTransforms(step);
+      return;
+    }
+    // A listed step leaves the hit fraction of the bodies it passes by as it
+    // is: nothing here sets it to anything but 1 (no swept integration).
+    if (listed_) {
+      for (btRigidBody* body : moving_) {
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        integrate(*body, step, infoOf(body)->body->solveRound == round_);
+      }
       return;
     }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -551,12 +590,17 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // that gravity does not pull: its force would only gain zeros, and a sum
   // of forces begun at +0 is never -0.
   void applyGravity() override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (isZero(body->getGravity())) continue;
-      const ObjectInfo* info = infoOf(body);
-      if (info && info->body && info->body->resting) continue;
-      if (body->isActive()) body->applyGravity();
+    if (listed_) {
+      for (btRigidBody* body : moving_)
+        if (!isZero(body->getGravity()) && body->isActive()) body->applyGravity();
+    } else {
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (isZero(body->getGravity())) continue;
+        const ObjectInfo* info = infoOf(body);
+        if (info && info->body && info->body->resting) continue;
+        if (body->isActive()) body->applyGravity();
+      }
     }
     for (btRigidBody* body : apart_)
       if (!isZero(body->getGravity()) && !infoOf(body)->body->resting && body->isActive())
@@ -564,11 +608,16 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   }
 
   void clearForces() override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      const ObjectInfo* info = infoOf(body);
-      if (info && info->body && info->body->resting) continue;
-      body->clearForces();
+    if (listed_) {
+      for (btRigidBody* body : moving_) body->clearForces();
+      for (btRigidBody* body : kinematics_) body->clearForces();
+    } else {
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const ObjectInfo* info = infoOf(body);
+        if (info && info->body && info->body->resting) continue;
+        body->clearForces();
+      }
     }
     for (btRigidBody* body : apart_)
       if (!infoOf(body)->body->resting) body->clearForces();
@@ -604,7 +653,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         BodyRec* rec = infoOf(o)->body;
         if (rec->solveRound == round_) continue;
         rec->solveRound = round_;
-        rec->resting = false;  // the solver moves it: stepped as any other from here on
+        wake(*rec);  // the solver moves it: stepped as any other from here on
         contactBodies_.push_back(const_cast<btCollisionObject*>(o));
       }
     }
@@ -613,6 +662,13 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
                                      manifolds_.data(), static_cast<int>(manifolds_.size()),
                                      nullptr, 0, info, m_debugDrawer, dispatcher);
     const btScalar dt = info.m_timeStep;
+    if (listed_) {
+      for (btRigidBody* body : moving_) {
+        if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
+        if (infoOf(body)->body->solveRound != round_) solveFree(*body, info, dt);
+      }
+      return;
+    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
@@ -620,6 +676,13 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       if (rec->solveRound == round_ || rec->resting) continue;
       solveFree(*body, info, dt);
     }
+  }
+
+  // A body at rest that something moves is stepped as any other from here on.
+  void wake(BodyRec& rec) {
+    if (!rec.resting) return;
+    rec.resting = false;
+    if (listed_) moving_.push_back(rec.rigid.get());
   }
 
   // As btSequentialImpulseConstraintSolver sets up and writes back a body
@@ -657,6 +720,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
 
  private:
   std::vector<btRigidBody*> apart_;
+  bool listed_ = false;
+  std::vector<btRigidBody*> moving_, kinematics_;  // of the listed step
   uint64_t round_ = 0;
   btScalar substep_ = 0;  // the substep being taken
   std::vector<btPersistentManifold*> manifolds_;
@@ -1347,6 +1412,7 @@ void PhysicsCore::step(float dt) {
   const bool whole = substeps > 1 && !needsSubsteps(dt);
   movedKinematic_ = false;
   falling_.clear();
+  world_->beginList();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.kinematicMoved = false;
@@ -1358,6 +1424,11 @@ void PhysicsCore::step(float dt) {
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
     b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
+    if (!b.inWorld || b.apart) continue;
+    if (b.kinematic)
+      world_->listKinematic(b.rigid.get());
+    else if (!b.resting)
+      world_->listMoving(b.rigid.get());
   }
   if (whole) {
     substeps = 1;
