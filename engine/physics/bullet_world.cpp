@@ -250,6 +250,16 @@ inline bool isZero(const btVector3& v) {
   return (x | y | z) == 0;
 }
 
+// Whether any component is -0, the one value that adding +0 changes.
+inline bool hasNegativeZero(const btVector3& v) {
+  for (int i = 0; i < 3; ++i) {
+    uint32_t x;
+    std::memcpy(&x, &v.m_floats[i], sizeof x);
+    if (x == 0x80000000u) return true;
+  }
+  return false;
+}
+
 // A body at rest: nothing moves it, nothing pulls it, no force was given it.
 // Every step of Bullet's leaves such a body exactly as it is (adding zeros),
 // once one step has been taken from where it stands.
@@ -687,7 +697,17 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
 
   // As btSequentialImpulseConstraintSolver sets up and writes back a body
   // without contacts, term for term.
+  // Without force, torque or gyroscopic term the terms are zeros (+0 for the
+  // force, +0 or -0 for the torque, turned by the inertia), which leave every
+  // velocity as it is unless it holds a -0.
   static void solveFree(btRigidBody& body, const btContactSolverInfo& info, btScalar dt) {
+    constexpr int kGyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
+                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (isZero(body.getTotalForce()) && isZero(body.getTotalTorque()) &&
+        !(body.getFlags() & kGyroscopic) && !hasNegativeZero(body.getLinearVelocity()) &&
+        !hasNegativeZero(body.getAngularVelocity()))
+      return;
     const btVector3 force = body.getTotalForce() * body.getInvMass() * dt;
     btVector3 torque = body.getTotalTorque() * body.getInvInertiaTensorWorld() * dt;
     const int flags = body.getFlags();
