@@ -855,6 +855,7 @@ void PhysicsCore::addBody(Rigidbody& body) {
   }
   bodies_.push_back(std::move(rec));
   structureDirty_ = true;
+  bodiesDirty_ = true;  // a new record is to be built
 }
 
 void PhysicsCore::removeBody(Rigidbody& body) {
@@ -868,7 +869,7 @@ void PhysicsCore::removeBody(Rigidbody& body) {
     if (!c->trigger && c->shape) b->compound->removeChildShape(c->shape.get());
     c->object.reset();
     c->inWorld = false;
-    c->owner = nullptr;
+    setOwner(*c, nullptr);
     c->attached = false;
     c->childIndex = -1;
   }
@@ -896,7 +897,7 @@ void PhysicsCore::bodySettingsChanged(BodyRec& b, bool kinematicChanged) {
     // Bullet decides pairs when they form: the body must re-enter the world.
     b.rigid->setLinearVelocity(btVector3(0, 0, 0));
     b.rigid->setAngularVelocity(btVector3(0, 0, 0));
-    b.dirty = true;
+    markDirty(b);
     return;
   }
   updateMassProps(b);
@@ -925,7 +926,7 @@ void PhysicsCore::addCollider(Collider& collider) {
   rec->transform = &collider.transform();
   rec->slot = watch_.size();
   rec->poseDirty = true;
-  watch_.push_back({rec->transform, chainStamp(*rec->transform), rec.get()});
+  watch_.push_back({rec->transform, chainStamp(*rec->transform), rec.get(), false});
   collider.rec_ = rec.get();
   colliders_.push_back(std::move(rec));
   structureDirty_ = true;
@@ -1013,11 +1014,11 @@ void PhysicsCore::assignOwners() {
     if (c.attached && owner == c.owner && trigger == c.trigger) continue;
     detach(c);
     c.trigger = trigger;
-    c.owner = owner;
     c.attached = true;
+    setOwner(c, owner);
     if (owner) {
       owner->colliders.push_back(&c);
-      owner->dirty = true;
+      markDirty(*owner);
     } else {
       attachStatic(c);
     }
@@ -1053,15 +1054,20 @@ void PhysicsCore::detach(ColliderRec& c) {
       b->info = {b, nullptr, false, false};
     }
     std::erase(b->colliders, &c);
-    b->dirty = true;
+    markDirty(*b);
   } else if (c.object && c.inWorld) {
     world_->removeCollisionObject(c.object.get());
   }
   c.object.reset();
   c.inWorld = false;
-  c.owner = nullptr;
+  setOwner(c, nullptr);
   c.attached = false;
   c.childIndex = -1;
+}
+
+void PhysicsCore::setOwner(ColliderRec& c, BodyRec* owner) {
+  c.owner = owner;
+  watch_[c.slot].onBody = owner && owner->transform == c.transform;
 }
 
 void PhysicsCore::rebuildBody(BodyRec& b) {
@@ -1228,8 +1234,7 @@ void PhysicsCore::sync() {
     // A collider on its body's own object moves with the body, which the
     // body's own check below catches, and no new parent can hand it to
     // another body.
-    const BodyRec* owner = w.rec->owner;
-    if (owner && owner->transform == w.transform && !sharedObjects_) continue;
+    if (w.onBody && !sharedObjects_) continue;
     uint64_t s = chainStamp(*w.transform);
     if (s == w.stamp) continue;
     w.stamp = s;
@@ -1260,8 +1265,11 @@ void PhysicsCore::sync() {
   for (ColliderRec* c : moved_)
     if (c->poseDirty && c->attached) refreshCollider(*c);
   moved_.clear();
-  for (auto& rec : bodies_)
-    if (rec->dirty) rebuildBody(*rec);
+  if (bodiesDirty_) {
+    bodiesDirty_ = false;
+    for (auto& rec : bodies_)
+      if (rec->dirty) rebuildBody(*rec);
+  }
 }
 
 void PhysicsCore::syncBodyPose(BodyRec& b) {
@@ -1302,7 +1310,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
   if (BodyRec* b = c.owner) {
     if (b->dirty) return;
     if (shapeOutdated(c)) {
-      b->dirty = true;
+      markDirty(*b);
       return;
     }
     b->stillSteps = 0;
@@ -1397,7 +1405,7 @@ void PhysicsCore::ignore(const Collider& a, const Collider& b, bool ignore) {
 void PhysicsCore::refreshPairs(ColliderRec& c) {
   if (!c.attached) return;
   if (c.owner) {
-    c.owner->dirty = true;
+    markDirty(*c.owner);
   } else if (c.inWorld) {
     world_->removeCollisionObject(c.object.get());
     world_->addCollisionObject(c.object.get(), kGroup, kMask);

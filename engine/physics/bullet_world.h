@@ -310,6 +310,11 @@ class PhysicsCore {
   void addBodyToWorld(BodyRec& b);
   void removeBodyFromWorld(BodyRec& b);
   void placeFollowers(BodyRec& b);
+  void setOwner(ColliderRec& c, BodyRec* owner);
+  void markDirty(BodyRec& b) {
+    b.dirty = true;
+    bodiesDirty_ = true;
+  }
   void syncBodyPose(BodyRec& b);
   void refreshCollider(ColliderRec& c);
   bool shapeOutdated(const ColliderRec& c) const;
@@ -353,6 +358,7 @@ class PhysicsCore {
     const Transform* transform;
     uint64_t stamp;
     ColliderRec* rec;
+    bool onBody;  // on its owner's own object, which the owner's check covers
   };
   std::vector<Watch> watch_;
   std::vector<ColliderRec*> moved_;  // during sync
@@ -363,6 +369,7 @@ class PhysicsCore {
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
   bool sharedObjects_ = false;  // some object has had two bodies at once
   bool structureDirty_ = false;
+  bool bodiesDirty_ = false;  // some body's record is to be rebuilt
   std::unordered_set<PairKey, PairKeyHash> ignores_;
   // Bit b of entry a: layers a and b pair. Symmetric.
   std::array<uint32_t, 32> layerPairs_;
