@@ -696,21 +696,23 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   }
 
   // As btSequentialImpulseConstraintSolver sets up and writes back a body
-  // without contacts, term for term.
-  // Without force, torque or gyroscopic term the terms are zeros (+0 for the
-  // force, +0 or -0 for the torque, turned by the inertia), which leave every
-  // velocity as it is unless it holds a -0.
+  // without contacts, term for term. Without a force the linear term is +0,
+  // and without a torque or a gyroscopic term each angular one is +0 or -0
+  // (zeros turned by the inertia): either leaves its velocity as it is
+  // unless that holds a -0, so it is not added.
   static void solveFree(btRigidBody& body, const btContactSolverInfo& info, btScalar dt) {
+    if (!isZero(body.getTotalForce()) || hasNegativeZero(body.getLinearVelocity())) {
+      const btVector3 force = body.getTotalForce() * body.getInvMass() * dt;
+      body.setLinearVelocity(body.getLinearVelocity() + force);
+    }
+    const int flags = body.getFlags();
     constexpr int kGyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
                                 BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
                                 BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    if (isZero(body.getTotalForce()) && isZero(body.getTotalTorque()) &&
-        !(body.getFlags() & kGyroscopic) && !hasNegativeZero(body.getLinearVelocity()) &&
+    if (isZero(body.getTotalTorque()) && !(flags & kGyroscopic) &&
         !hasNegativeZero(body.getAngularVelocity()))
       return;
-    const btVector3 force = body.getTotalForce() * body.getInvMass() * dt;
     btVector3 torque = body.getTotalTorque() * body.getInvInertiaTensorWorld() * dt;
-    const int flags = body.getFlags();
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
       torque -= body.computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) *
                 body.getInvInertiaTensorWorld() * dt;
@@ -718,7 +720,6 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       torque += body.computeGyroscopicImpulseImplicit_World(dt);
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
       torque += body.computeGyroscopicImpulseImplicit_Body(dt);
-    body.setLinearVelocity(body.getLinearVelocity() + force);
     body.setAngularVelocity(body.getAngularVelocity() + torque);
   }
 
