@@ -1442,6 +1442,8 @@ void PhysicsCore::step(float dt) {
   movedKinematic_ = false;
   falling_.clear();
   world_->beginList();
+  swept_.clear();
+  sweeping_.clear();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.kinematicMoved = false;
@@ -1453,6 +1455,9 @@ void PhysicsCore::step(float dt) {
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
     b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
+    if (b.swept) swept_.push_back(&b);
+    if (b.inWorld && !b.kinematic && (b.carried ? b.carried->trigger : b.hasTriggers))
+      sweeping_.push_back(&b);
     if (!b.inWorld || b.apart) continue;
     if (b.kinematic)
       world_->listKinematic(b.rigid.get());
@@ -1552,23 +1557,16 @@ bool PhysicsCore::slowlyMoved(const BodyRec& b) const {
 // taken where the step left it, the shot's way shifted by that side's own
 // travel.
 void PhysicsCore::sweepTriggers(int substep) {
-  bool anySwept = false;
-  for (auto& rec : bodies_)
-    if (rec->swept) {
-      coverWay(*rec);
-      anySwept = true;
-    }
-  if (anySwept) gatherPartners();  // the pairs are listed for swept shots alone
-  for (auto& rec : bodies_) {
-    BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic || b.resting) continue;
+  for (BodyRec* b : swept_) coverWay(*b);
+  if (!swept_.empty()) gatherPartners();  // the pairs are listed for swept shots alone
+  for (BodyRec* body : sweeping_) {
+    BodyRec& b = *body;
+    if (b.resting) continue;
     const btTransform& end = b.rigid->getWorldTransform();
     if (b.carried) {
-      if (b.carried->trigger)
-        sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep, b.swept);
+      sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep, b.swept);
       continue;
     }
-    if (!b.hasTriggers) continue;
     for (ColliderRec* c : b.colliders)
       if (c->trigger && c->object && c->inWorld)
         sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep, false);

@@ -363,6 +363,9 @@ class PhysicsCore {
   std::vector<Watch> watch_;
   std::vector<ColliderRec*> moved_;  // during sync
   std::vector<BodyRec*> falling_;    // bodies gravity pulls, in a whole step
+  // Of the step, in body order: the shots swept along their way, and the
+  // bodies whose triggers may be (a lone trigger, or triggers that follow).
+  std::vector<BodyRec*> swept_, sweeping_;
   bool collidersChanged_ = false;
   bool boundsFollow_ = false;    // sync is the step's own: the step refreshes bounds
   bool movedKinematic_ = false;  // a kinematic body was moved since the last step
