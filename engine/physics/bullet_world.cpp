@@ -1496,6 +1496,9 @@ bool PhysicsCore::needsSubsteps(float dt) const {
     const BodyRec& b = *rec;
     if (!b.inWorld || b.kinematic) continue;
     const btRigidBody& r = *b.rigid;
+    // Still and not pulled: it crosses nothing, turns not, presses on nothing.
+    if (isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) && isZero(r.getGravity()))
+      continue;
     // Trigger spheres are swept; any other trigger that follows the body is
     // measured by its own size.
     if (b.hasTriggers) {
@@ -1839,7 +1842,12 @@ void PhysicsCore::writeBack() {
     const bool resting = b.resting;
     b.resting = false;
     if (!b.inWorld) continue;
-    if (!resting) placeFollowers(b);
+    // Passed by the whole step: where it stood, still, at rest.
+    if (resting) {
+      b.stillSteps = 1;
+      continue;
+    }
+    placeFollowers(b);
     if (b.kinematic) continue;
     const btTransform& pose = b.rigid->getWorldTransform();
     // Bullet's comparison, the origin first: a moving body differs there.
