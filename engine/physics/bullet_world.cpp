@@ -588,7 +588,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       body.proceedToTransform(next);
       return;
     }
-    btTransform next = body.getWorldTransform();
+    // Moved in place; set again so that Bullet counts the change as its own.
+    btTransform& next = body.getWorldTransform();
     next.setOrigin(next.getOrigin() + body.getLinearVelocity() * step);
     body.setInterpolationWorldTransform(next);
     body.setInterpolationLinearVelocity(body.getLinearVelocity());
