@@ -1448,7 +1448,8 @@ void PhysicsCore::step(float dt) {
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.kinematicMoved = false;
-    if (whole && b.inWorld && !b.kinematic &&
+    // A gravity of +0 bits pulls by zeros whatever the factors.
+    if (whole && b.inWorld && !b.kinematic && !isZero(b.rigid->getGravity()) &&
         !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
       falling_.push_back(&b);
     b.touched = false;
