@@ -463,7 +463,10 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       const ObjectInfo* info = infoOf(body);
       damp(*body, info ? info->body : nullptr, step);
       if (info && (info->empty || info->trigger)) {
-        body->setInterpolationWorldTransform(body->getWorldTransform());
+        // A swept shot's bounds are not made from it before the integration
+        // sets it again.
+        if (!info->body || !info->body->swept)
+          body->setInterpolationWorldTransform(body->getWorldTransform());
         return;
       }
       predict(*body, info ? info->body : nullptr, step);
@@ -734,9 +737,12 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       BodyRec* rec = infoOf(body)->body;
       if (rec->resting) continue;
       damp(*body, rec, step);
-      body->setInterpolationWorldTransform(body->getWorldTransform());
       if (body->getInvMass()) solveFree(*body, info, step);
-      if (body->isActive()) integrate(*body, step, false);
+      // The integration sets the interpolation pose itself.
+      if (body->isActive())
+        integrate(*body, step, false);
+      else
+        body->setInterpolationWorldTransform(body->getWorldTransform());
     }
   }
 
