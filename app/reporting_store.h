@@ -51,6 +51,7 @@ class ReportingStore : public engine::KeyValueStore {
     }
   }
   bool isSaved(std::string_view key) const override { return inner_->isSaved(key); }
+  uint64_t revision() const override { return inner_->revision(); }
 
  private:
   void report(std::string_view key, std::string text) {

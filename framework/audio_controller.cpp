@@ -38,9 +38,15 @@ void AudioController::onFrame() { applySwitches(); }
 
 void AudioController::applySwitches() {
   const engine::KeyValueStore& store = engine().store();
+  if (applied_.store != &store || applied_.storeRevision != store.revision()) {
+    applied_.store = &store;
+    applied_.storeRevision = store.revision();
+    applied_.musicOn = SavedKeys::SwitchIsOn(store, SavedKeys::kIsMusicAuio);
+    applied_.soundOn = SavedKeys::SwitchIsOn(store, SavedKeys::kIsSoundAuio);
+  }
   engine::AudioSource* music = BackGroundMusic.get();
-  if (music) music->mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsMusicAuio);
-  const bool mute = !SavedKeys::SwitchIsOn(store, SavedKeys::kIsSoundAuio);
+  if (music) music->mute = !applied_.musicOn;
+  const bool mute = !applied_.soundOn;
   if (!applied_.system) applied_.system = &engine::audio(engine());
   const uint64_t sources = applied_.system->enabledRevision();
   if (applied_.walked && applied_.mute == mute && applied_.music == music &&

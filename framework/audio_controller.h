@@ -32,7 +32,8 @@ class AudioController : public SingletonScene<AudioController> {
 
  private:
   // Every frame, so a switch changed elsewhere and sources that appear later
-  // are caught on the next frame. The sources are walked only when the sound
+  // are caught on the next frame. The switches are read again only when the
+  // store has changed since; the sources are walked only when the sound
   // switch, the music source or the enabled sources have changed since the
   // last walk: nothing else here writes a source's mute.
   void applySwitches();
@@ -44,6 +45,9 @@ class AudioController : public SingletonScene<AudioController> {
     const engine::AudioSource* music = nullptr;
     uint64_t sources = 0;                   // the audio system's revision of its enabled list
     engine::AudioSystem* system = nullptr;  // lives as long as the engine
+    const engine::KeyValueStore* store = nullptr;  // the switches as last read from it
+    uint64_t storeRevision = 0;
+    bool musicOn = false, soundOn = false;
     Applied() = default;
     Applied(const Applied&) {}
     Applied& operator=(const Applied&) { return *this; }

@@ -103,6 +103,7 @@ class Component : public Tracked {
   friend class SceneObject;
   friend class Lifecycle;
   friend class ContactDispatch;
+  friend class Scheduler;
 
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
@@ -120,7 +121,8 @@ class Component : public Tracked {
   Transform* transform_ = nullptr;
   Engine* engine_ = nullptr;
   const std::string* typeName_ = nullptr;
-  uint32_t typeIndex_ = 0;  // small number of the concrete class (0: unknown)
+  uint32_t typeIndex_ = 0;     // small number of the concrete class (0: unknown)
+  uint32_t liveRoutines_ = 0;  // routines started on it and not yet ended (Scheduler)
   CloneFn clone_ = nullptr;
   size_t engineIndex_ = 0;      // position in the engine's component list
   size_t typeSlot_ = 0;         // position in the engine's list of its concrete class

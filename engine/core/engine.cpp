@@ -170,8 +170,14 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
     }
     if (o.activeInHierarchy_ != now) return;  // a moment switched it back
   }
-  std::vector<Transform*> children = o.transform_.children();
-  for (Transform* child : children) refreshActivation(child->object(), now);
+  // The children as they were, since a moment may move them; kept on one
+  // list for the whole walk instead of a copy per object.
+  const size_t from = activationWalk_.size();
+  const auto& children = o.transform_.children();
+  activationWalk_.insert(activationWalk_.end(), children.begin(), children.end());
+  const size_t to = activationWalk_.size();
+  for (size_t i = from; i < to; ++i) refreshActivation(activationWalk_[i]->object(), now);
+  activationWalk_.resize(from);
 }
 
 void Engine::enabledChanged(Component& c) {
@@ -588,8 +594,9 @@ void Engine::advanceFrame(float dt) {
 void Engine::runFirstFrameSteps() {
   if (startQueue_.empty()) return;
   // Components enabled by a first-frame step wait for the next pass.
-  auto queue = std::move(startQueue_);
-  startQueue_.clear();
+  // Both lists keep their room: spawns queue components most frames.
+  std::vector<RefBase>& queue = startRunning_;
+  std::swap(queue, startQueue_);
   for (const RefBase& ref : queue) {
     auto* c = static_cast<Component*>(ref.tracked());
     if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
@@ -597,6 +604,7 @@ void Engine::runFirstFrameSteps() {
       c->onFirstFrame();
     }
   }
+  queue.clear();
 }
 
 void Engine::runPhysicsSteps() {

@@ -218,6 +218,8 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Component*> pendingCreation_;  // added during a scene build
   std::vector<RefBase> startQueue_;          // enabled, first-frame step still to come
+  std::vector<Transform*> activationWalk_;   // children still to visit in refreshActivation
+  std::vector<RefBase> startRunning_;        // the queue being worked through (only from the frame)
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool physicsRanThisFrame_ = false;

@@ -1,6 +1,7 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -13,7 +14,11 @@ namespace engine {
 namespace {
 // Sums of float frame times drift by far less than this; waits end within it.
 constexpr double kTimeEpsilon = 1e-6;
+constexpr double kNever = std::numeric_limits<double>::infinity();
 }  // namespace
+
+Scheduler::Scheduler(const Time& time)
+    : time_(time), earliestGameWait_(kNever), earliestRealWait_(kNever), earliestInvoke_(kNever) {}
 
 Scheduler* Scheduler::current() { return &Engine::current().scheduler(); }
 
@@ -30,6 +35,8 @@ RoutineHandle Scheduler::start(Component& host, Routine routine) {
   task->root = routine.release();
   task->root.promise().task = task.get();
   task->resumePoint = task->root;
+  task->counted = true;
+  ++host.liveRoutines_;
   RoutineTask& ref = *task;
   byId_[task->id] = task.get();
   tasks_.push_back(std::move(task));
@@ -55,6 +62,13 @@ void Scheduler::resume(RoutineTask& task) {
 
 void Scheduler::finish(RoutineTask& task) {
   task.finished = true;
+  needsCompact_ = true;
+  // The first call comes while the host is alive: a host is only freed
+  // after its routines were stopped.
+  if (task.counted) {
+    task.counted = false;
+    --task.host->liveRoutines_;
+  }
   if (task.running) return;  // destroyed once it next suspends
   if (task.root) {
     task.root.destroy();
@@ -69,6 +83,7 @@ void Scheduler::stop(const RoutineHandle& handle) {
 }
 
 void Scheduler::stopRoutinesOf(const Component& host) {
+  if (host.liveRoutines_ == 0) return;  // most components run none
   for (auto& task : tasks_)
     if (task->host == &host && !task->finished) finish(*task);
 }
@@ -93,6 +108,41 @@ void Scheduler::beginWait(RoutineTask& task, std::coroutine_handle<> at, WaitKin
   task.predicate = std::move(predicate);
   if (kind == WaitKind::GameSeconds) task.until = time_.time() + seconds;
   if (kind == WaitKind::RealSeconds) task.until = time_.realTime() + seconds;
+  countWait(task);
+}
+
+void Scheduler::countWait(const RoutineTask& task) {
+  switch (task.wait) {
+    case WaitKind::GameSeconds:
+      earliestGameWait_ = std::min(earliestGameWait_, task.until);
+      break;
+    case WaitKind::RealSeconds:
+      earliestRealWait_ = std::min(earliestRealWait_, task.until);
+      break;
+    case WaitKind::PhysicsStep:
+      ++physicsWaits_;
+      break;
+    case WaitKind::NextFrame:
+    case WaitKind::Until:
+      ++frameWaits_;
+      break;
+    case WaitKind::None:
+      break;
+  }
+}
+
+// Whether due() may hold for some routine, by the same tests.
+bool Scheduler::anyRoutineMayBeDue(bool physicsStepRanThisFrame) const {
+  return frameWaits_ > 0 || time_.time() + kTimeEpsilon >= earliestGameWait_ ||
+         time_.realTime() + kTimeEpsilon >= earliestRealWait_ ||
+         (physicsWaits_ > 0 && !physicsStepRanThisFrame && time_.timeScale() == 0.0f);
+}
+
+void Scheduler::rememberWaits() {
+  earliestGameWait_ = earliestRealWait_ = kNever;
+  frameWaits_ = physicsWaits_ = 0;
+  for (const auto& task : tasks_)
+    if (!task->finished) countWait(*task);
 }
 
 bool Scheduler::due(const RoutineTask& task, bool physicsStepRanThisFrame) const {
@@ -102,8 +152,7 @@ bool Scheduler::due(const RoutineTask& task, bool physicsStepRanThisFrame) const
     case WaitKind::GameSeconds:
       return time_.frameCount() > task.waitFrame && time_.time() + kTimeEpsilon >= task.until;
     case WaitKind::RealSeconds:
-      return time_.frameCount() > task.waitFrame &&
-             time_.realTime() + kTimeEpsilon >= task.until;
+      return time_.frameCount() > task.waitFrame && time_.realTime() + kTimeEpsilon >= task.until;
     case WaitKind::PhysicsStep:
       // With time frozen no step comes; the wait then ends at the routine point.
       return !physicsStepRanThisFrame && time_.timeScale() == 0.0f && pass_ > task.waitPass;
@@ -118,25 +167,39 @@ bool Scheduler::due(const RoutineTask& task, bool physicsStepRanThisFrame) const
 void Scheduler::runRoutinePoint(bool physicsStepRanThisFrame) {
   ++pass_;
   inRoutinePoint_ = true;
+  if (time_.time() + kTimeEpsilon >= earliestInvoke_) runDueInvokes();
+  if (anyRoutineMayBeDue(physicsStepRanThisFrame)) runDueRoutines(physicsStepRanThisFrame);
+  inRoutinePoint_ = false;
+  compact();
+}
 
+void Scheduler::runDueInvokes() {
   size_t invokeCount = invokes_.size();
   for (size_t i = 0; i < invokeCount; ++i) {
     if (invokes_[i].cancelled) continue;
     auto* host = static_cast<Component*>(invokes_[i].host.tracked());
     if (!host || host->isDestroyed()) {
       invokes_[i].cancelled = true;
+      needsCompact_ = true;
       continue;
     }
     if (time_.time() + kTimeEpsilon < invokes_[i].due) continue;
-    if (invokes_[i].period > 0)
+    if (invokes_[i].period > 0) {
       invokes_[i].due += invokes_[i].period;
-    else
+    } else {
       invokes_[i].cancelled = true;
+      needsCompact_ = true;
+    }
     if (!host->object().activeInHierarchy()) continue;
     auto call = invokes_[i].call;  // the call may add invokes and move the list
     call();
   }
+  earliestInvoke_ = kNever;
+  for (const Invoke& v : invokes_)
+    if (!v.cancelled) earliestInvoke_ = std::min(earliestInvoke_, v.due);
+}
 
+void Scheduler::runDueRoutines(bool physicsStepRanThisFrame) {
   size_t count = tasks_.size();
   for (size_t i = 0; i < count; ++i) {
     RoutineTask& task = *tasks_[i];
@@ -154,44 +217,51 @@ void Scheduler::runRoutinePoint(bool physicsStepRanThisFrame) {
     }
     resume(task);
   }
-  inRoutinePoint_ = false;
-  compact();
+  rememberWaits();
 }
 
 void Scheduler::afterPhysicsStep() {
   ++physicsPass_;
+  if (physicsWaits_ == 0) return;
   size_t count = tasks_.size();
   for (size_t i = 0; i < count; ++i) {
     RoutineTask& task = *tasks_[i];
-    if (!task.finished && task.wait == WaitKind::PhysicsStep &&
-        physicsPass_ > task.waitPhysicsPass)
+    if (!task.finished && task.wait == WaitKind::PhysicsStep && physicsPass_ > task.waitPhysicsPass)
       resume(task);
   }
+  rememberWaits();
 }
 
 void Scheduler::compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
-                              [](const auto& t) { return t->finished && !t->running; }),
+                              [this](const auto& t) {
+                                if (!t->finished) return false;
+                                if (t->running) needsCompact_ = true;  // next time
+                                return !t->running;
+                              }),
                tasks_.end());
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [](const Invoke& v) { return v.cancelled; }),
-                 invokes_.end());
+  invokes_.erase(
+      std::remove_if(invokes_.begin(), invokes_.end(), [](const Invoke& v) { return v.cancelled; }),
+      invokes_.end());
 }
 
 void Scheduler::addInvoke(Component& host, std::string name, std::function<void()> call,
                           float delay, float period) {
   invokes_.push_back(
       Invoke{RefBase(&host), std::move(name), std::move(call), time_.time() + delay, period});
+  earliestInvoke_ = std::min(earliestInvoke_, invokes_.back().due);
 }
 
 void Scheduler::cancelInvoke(const Component& host, std::string_view name) {
   for (auto& v : invokes_)
-    if (v.host.serial() == host.serial() && v.name == name) v.cancelled = true;
+    if (v.host.serial() == host.serial() && v.name == name) v.cancelled = needsCompact_ = true;
 }
 
 void Scheduler::cancelInvokesOf(const Component& host) {
   for (auto& v : invokes_)
-    if (v.host.serial() == host.serial()) v.cancelled = true;
+    if (v.host.serial() == host.serial()) v.cancelled = needsCompact_ = true;
 }
 
 bool Scheduler::isInvoking(const Component& host, std::string_view name) const {

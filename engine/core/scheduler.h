@@ -28,11 +28,12 @@ struct RoutineTask {
   int64_t waitPhysicsPass = 0;
   bool running = false;
   bool finished = false;
+  bool counted = false;  // in its host's count of live routines
 };
 
 class Scheduler {
  public:
-  explicit Scheduler(const Time& time) : time_(time) {}
+  explicit Scheduler(const Time& time);
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
@@ -77,12 +78,27 @@ class Scheduler {
   void finish(RoutineTask& task);
   void compact();
   bool due(const RoutineTask& task, bool physicsStepRanThisFrame) const;
+  bool anyRoutineMayBeDue(bool physicsStepRanThisFrame) const;
+  void countWait(const RoutineTask& task);
+  void rememberWaits();
+  void runDueInvokes();
+  void runDueRoutines(bool physicsStepRanThisFrame);
 
   const Time& time_;
   uint64_t nextId_ = 1;
   int64_t pass_ = 0;
   int64_t physicsPass_ = 0;
   bool inRoutinePoint_ = false;
+  // Most frames nothing is due: the waits are for times still to come or
+  // for the next physics step. These bounds let such a frame pass over the
+  // lists; they are exact after each pass over a list and in between only
+  // lowered (the counts only raised), so a list passed over held nothing due.
+  double earliestGameWait_;    // no game-time wait ends before this
+  double earliestRealWait_;    // nor a real-time one before this
+  int frameWaits_ = 0;         // waits for a next frame or a condition (at most)
+  int physicsWaits_ = 0;       // waits for a physics step (at most)
+  double earliestInvoke_;      // no repeating call is due before this
+  bool needsCompact_ = false;  // a routine finished or a call was cancelled
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   std::unordered_map<uint64_t, RoutineTask*> byId_;
   std::vector<Invoke> invokes_;

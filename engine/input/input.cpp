@@ -50,7 +50,9 @@ void Input::beforeFrame() {
   pendingButtonsUp_.clear();
   pointerDown_ = std::exchange(pendingPointerDown_, false);
   pointerUp_ = std::exchange(pendingPointerUp_, false);
-  axes_["Mouse ScrollWheel"] = std::exchange(pendingScroll_, 0.0f);
+  // The axis is made on the first frame and never erased: its place holds.
+  if (!scrollAxis_) scrollAxis_ = &axes_["Mouse ScrollWheel"];
+  *scrollAxis_ = std::exchange(pendingScroll_, 0.0f);
 }
 
 float Input::axis(std::string_view name) const {

@@ -50,6 +50,9 @@ std::string_view keyName(Key key);
 
 class Input : public EngineSystem {
  public:
+  Input() = default;
+  Input(const Input&) = delete;  // it points into its own axes
+  Input& operator=(const Input&) = delete;
   // Runs first in the frame, so "went down this frame" is cleared before the
   // feeders' events of the new frame arrive.
   int order() const override { return -100; }
@@ -99,6 +102,7 @@ class Input : public EngineSystem {
   std::set<Key> held_, down_, up_;
   std::set<Key> pendingDown_, pendingUp_;
   std::map<std::string, float, std::less<>> axes_;
+  float* scrollAxis_ = nullptr;  // axes_'s "Mouse ScrollWheel"
   std::map<std::string, bool, std::less<>> buttons_;
   std::set<std::string, std::less<>> buttonsDown_, buttonsUp_, pendingButtonsDown_,
       pendingButtonsUp_;

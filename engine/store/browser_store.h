@@ -45,6 +45,7 @@ class BrowserStore final : public KeyValueStore {
   void setString(std::string_view key, std::string_view value) override;
 
   size_t keyCount() const { return cache_.size(); }
+  uint64_t revision() const override { return cache_.revision(); }  // reads come from there
   // Keys whose latest value could not be written yet.
   size_t unsavedCount() const { return unsaved_.size(); }
 

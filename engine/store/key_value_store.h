@@ -3,6 +3,7 @@
 // Each key holds one typed value, a 32-bit signed integer or a string; a key
 // read as the other type reads as absent. Keys are never deleted.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,18 @@ class KeyValueStore {
   // True when the latest value of `key` is in lasting storage (false for a
   // store in memory, a read-only file, or a write the disk refused).
   virtual bool isSaved(std::string_view /*key*/) const { return false; }
+
+  // Changes whenever what the reads return may have changed, and is never
+  // the same for two stores, so a reader that asks every frame may keep what
+  // it read while store and number stay the same. A store that cannot tell
+  // gives a new number at every ask.
+  virtual uint64_t revision() const { return nextRevision(); }
+
+ protected:
+  static uint64_t nextRevision() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
 };
 
 // Commits its store's writes together when it goes out of scope.

@@ -30,6 +30,7 @@ const MemoryStore::Value* MemoryStore::find(std::string_view key) const {
 }
 
 void MemoryStore::set(std::string_view key, Value value) {
+  revision_ = nextRevision();
   if (auto it = values_.find(key); it != values_.end())
     it->second = std::move(value);
   else

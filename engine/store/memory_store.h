@@ -27,6 +27,7 @@ class MemoryStore final : public KeyValueStore {
   const Value* find(std::string_view key) const;
   void set(std::string_view key, Value value);
   size_t size() const { return values_.size(); }
+  uint64_t revision() const override { return revision_; }
 
  private:
   // Lets lookups take a string_view without building a std::string.
@@ -37,6 +38,7 @@ class MemoryStore final : public KeyValueStore {
     }
   };
   std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+  uint64_t revision_ = nextRevision();
 };
 
 }  // namespace engine

@@ -58,6 +58,7 @@ class SqliteStore final : public KeyValueStore {
 
   const std::filesystem::path& file() const { return file_; }
   size_t keyCount() const { return cache_.size(); }
+  uint64_t revision() const override { return cache_.revision(); }  // reads come from there
   bool readOnly() const { return readOnly_; }
 
  private:

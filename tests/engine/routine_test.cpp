@@ -202,3 +202,51 @@ TEST_F(Routines, RepeatingCallsRunInGameTimeAndCancelTogether) {
   engine.advanceSeconds(3, 0.05f);
   EXPECT_EQ(a, 3);
 }
+
+// Most frames nothing is due and the routine point passes over its lists; a
+// wait begun later but ending sooner than the others must still end on time,
+// whether it begins from a component's frame or from a routine just resumed.
+TEST_F(Routines, EachWaitEndsOnTheFirstFrameAfterItsTime) {
+  std::vector<std::pair<std::string, double>> ended;
+  auto wait = [&](std::string name, std::vector<double> lengths) -> Routine {
+    for (double s : lengths) co_await engine::waitSeconds(s);
+    ended.emplace_back(name, engine.time().time());
+  };
+  host->startRoutine(wait("long", {3.0}));
+  engine.advanceSeconds(0.5, kFrame);
+  host->startRoutine(wait("short, begun later", {0.25}));
+  host->startRoutine(wait("chained", {0.1, 0.05, 0.3}));
+  bool call = false;
+  host->invoke("late", [] {}, 5.0f);
+  host->invoke("soon", [&] { call = true; }, 0.2f);
+  engine.advanceSeconds(0.21 + kFrame, kFrame);
+  EXPECT_TRUE(call);
+  engine.advanceSeconds(3, kFrame);
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"short, begun later", 0.75}, {"chained", 0.95}, {"long", 3.0}};
+  ASSERT_EQ(ended.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(ended[i].first, expected[i].first);
+    EXPECT_GE(ended[i].second + 1e-6, expected[i].second) << expected[i].first;
+    // A chained wait begins at the frame its last one ended, so it may end
+    // up to a frame later for each link.
+    EXPECT_LT(ended[i].second, expected[i].second + 3 * kFrame + 1e-6) << expected[i].first;
+  }
+}
+
+TEST_F(Routines, AHostWhoseRoutineEndedStillHasItsOthersStopped) {
+  bool shortDone = false, longDone = false;
+  host->startRoutine(afterGameSeconds(0.1, shortDone));
+  auto handle = host->startRoutine(afterGameSeconds(2, longDone));
+  engine.advanceSeconds(0.5, kFrame);
+  EXPECT_TRUE(shortDone);
+  host->object().setActive(false);
+  EXPECT_FALSE(handle.running());
+  host->object().setActive(true);
+  engine.advanceSeconds(3, kFrame);
+  EXPECT_FALSE(longDone);
+  // And a routine started again after that is stopped again.
+  handle = host->startRoutine(afterGameSeconds(1, longDone));
+  host->object().setActive(false);
+  EXPECT_FALSE(handle.running());
+}

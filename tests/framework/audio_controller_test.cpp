@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/store/key_value_store.h"
+#include "engine/store/memory_store.h"
 #include "framework/saved_keys.h"
 
 using engine::AudioClip;
@@ -98,6 +99,16 @@ TEST_F(AudioControllers, WhatComesBackOrChangesRoleIsCaughtOnTheNextFrame) {
   engine.advanceFrame(kFrame);
   EXPECT_TRUE(music->mute);
   EXPECT_TRUE(click->mute);
+}
+
+TEST_F(AudioControllers, AStorePutInPlaceOfTheOldIsReadOnTheNextFrame) {
+  engine.store().setInt(keys::kIsSoundAuio, 1);
+  engine.advanceFrame(kFrame);
+  ASSERT_FALSE(effect->mute);
+  auto fresh = std::make_unique<engine::MemoryStore>();  // the switch is off there
+  engine.setStore(std::move(fresh));
+  engine.advanceFrame(kFrame);
+  EXPECT_TRUE(effect->mute);
 }
 
 TEST_F(AudioControllers, SetVolumeMuteLeavesTheMusicAlone) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -65,6 +66,7 @@ class StoreSemantics : public ::testing::TestWithParam<BackendKind> {
   }
 
   KeyValueStore& store() { return backend_->store(); }
+  void backend_reopen() { backend_->reopen(); }
 
   template <class Check>
   void checkBeforeAndAfterReopen(Check check) {
@@ -190,6 +192,30 @@ TEST_P(StoreSemantics, WriteReplacesValueAndType) {
       }
     });
   }
+}
+
+// A reader that asks every frame keeps what it read while the number stays:
+// every write that changes a value must move it, reads must not, and no
+// other store (a reopened one included) may show a number this one showed.
+TEST_P(StoreSemantics, EveryChangeGivesANumberNoOtherStoreShows) {
+  std::vector<uint64_t> seen = {store().revision()};
+  store().getInt("k");
+  store().getString("s");
+  EXPECT_EQ(store().revision(), seen.back()) << "a read moved it";
+  for (int i = 1; i <= 3; ++i) {
+    store().setInt("k", i);
+    seen.push_back(store().revision());
+    store().setString("s", std::to_string(i));
+    seen.push_back(store().revision());
+  }
+  engine::MemoryStore other;
+  other.setInt("k", 1);
+  seen.push_back(other.revision());
+  const uint64_t last = store().revision();
+  backend_reopen();
+  if (store().revision() != last) seen.push_back(store().revision());  // a new store
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
