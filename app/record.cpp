@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/game_setup.h"
+#include "engine/camera/camera.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/scenes.h"
 #include "engine/core/transform.h"
@@ -267,6 +268,11 @@ void Recorder::fed(const InputFeed& c) {
 }
 
 void Recorder::endOfFrame() {
+  // Work that only feeds the picture is skipped without one, and the poses it
+  // leaves are in the hash: the replay must show or hide it as the run did.
+  const bool picture = engine::Camera::pictureShown(engine_);
+  if (frames_ == 0 || picture != picture_) out_ << "picture " << (picture ? "on" : "off") << '\n';
+  picture_ = picture;
   float dt = engine_.time().unscaledDeltaTime();
   if (dt != dt_) out_ << "dt " << floatText(dt_ = dt) << '\n';
   // Never made here: a system cannot be added while the engine walks them.
@@ -305,6 +311,7 @@ std::optional<std::string> startRecording(engine::Engine& engine, const std::fil
 namespace {
 
 struct Frame {
+  std::optional<bool> picture;
   std::optional<float> dt;
   std::optional<engine::Vector2> screen;
   std::vector<InputFeed> feeds;
@@ -361,6 +368,9 @@ std::optional<std::string> readRecord(const std::filesystem::path& path, Record&
       record.start.ads = std::string(w[1]);
     } else if (what == "content") {
       if (w.size() > 1) record.content = std::string(w[1]);
+    } else if (what == "picture") {
+      if (w.size() < 2 || (w[1] != "on" && w[1] != "off")) return bad("picture is on or off");
+      frame.picture = w[1] == "on";
     } else if (what == "dt") {
       float dt;
       if (!floatAt(1, dt) || !(dt >= 0)) return bad("dt is not a frame time");
@@ -498,6 +508,7 @@ int runReplay(const Options& options) {
     float dt = 1.0f / 60;
     int64_t n = 0;
     for (const Frame& frame : record.frames) {
+      if (frame.picture) engine::Camera::setPictureShown(engine, *frame.picture);
       if (frame.dt) dt = *frame.dt;
       if (frame.screen) ui.setScreenSize(*frame.screen);
       for (const InputFeed& c : frame.feeds) input.feed(c);

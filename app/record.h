@@ -102,6 +102,7 @@ class Recorder : public engine::EngineSystem {
   int shipCount_;
   std::string pending_;  // the changes fed since the last frame
   float dt_ = -1;
+  bool picture_ = true;
   engine::Vector2 screen_{-1, -1};
   int64_t frames_ = 0;
   SavedValues saved_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera_hud/yaw.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
@@ -22,11 +23,26 @@ void CameraController::onEnable() {
 void CameraController::onLateFrame() {
   if (!input_) input_ = &engine::input(engine());
   if (input_->keyDown(changeCameraKey)) advanceMode();
-  place();
+  placeForThePicture();
 }
 
 void CameraController::ChangeCamera() {
   advanceMode();
+  placeForThePicture();
+}
+
+void CameraController::placeForThePicture() {
+  // Only the picture reads this camera's pose: the renderer, the seekers'
+  // HUD marks, and the sound's listener on the same object, heard only where
+  // a picture is shown. (A launcher's screen or crosshair aiming would read
+  // it too; no vessel of the game aims that way.) Without a picture the
+  // camera stays where it is; the orbit still takes the player's axes, so it
+  // turns as it would have.
+  if (!engine::Camera::pictureShown(engine())) {
+    if (mode == Mode::MouseOrbit) takeOrbitInput();
+    unplaced_ = true;
+    return;
+  }
   place();
 }
 
@@ -47,7 +63,11 @@ void CameraController::advanceMode() {
 }
 
 void CameraController::place() {
-  if (mode != m_prevMode) {
+  // Back from frames without a picture, the camera goes straight to where
+  // its chase or orbit settles instead of swinging in from a stale pose.
+  const bool settle = unplaced_;
+  unplaced_ = false;
+  if (mode != m_prevMode || settle) {
     ResetSmoothFollow();
     m_prevMode = mode;
   }
@@ -56,10 +76,11 @@ void CameraController::place() {
       DoFixedCamera();
       break;
     case Mode::SmoothFollow:
-      DoSmoothFollow();
+      DoSmoothFollow(settle);
       break;
     case Mode::MouseOrbit:
-      DoMouseOrbit();
+      takeOrbitInput();
+      DoMouseOrbit(settle);
       break;
   }
 }
@@ -71,7 +92,7 @@ void CameraController::DoFixedCamera() {
   cam->setPositionAndRotation(source->position(), source->rotation());
 }
 
-void CameraController::DoSmoothFollow() {
+void CameraController::DoSmoothFollow(bool settle) {
   engine::Transform* t = target.get();
   engine::Transform* cam = m_transform.get();
   if (!t || !cam) return;
@@ -93,8 +114,11 @@ void CameraController::DoSmoothFollow() {
   }
   if (!s.followVelocity) m_smoothTargetAngle = t->eulerAngles().y;
 
-  float yaw = math::lerpAngle(yawOf(cam->rotation()), m_smoothTargetAngle, s.rotationDamping * dt);
-  float y = math::lerp(cam->position().y, targetPos.y + s.height, s.heightDamping * dt);
+  float yaw =
+      settle ? m_smoothTargetAngle
+             : math::lerpAngle(yawOf(cam->rotation()), m_smoothTargetAngle, s.rotationDamping * dt);
+  float y = settle ? targetPos.y + s.height
+                   : math::lerp(cam->position().y, targetPos.y + s.height, s.heightDamping * dt);
   float rad = yaw * math::kDeg2Rad;
   Vector3 pos = targetPos - Vector3(std::sin(rad), 0, std::cos(rad)) * s.distance;
   pos.y = y;
@@ -102,10 +126,8 @@ void CameraController::DoSmoothFollow() {
   cam->lookAt(targetPos + Vector3(0, s.height * s.viewHeightRatio, 0));
 }
 
-void CameraController::DoMouseOrbit() {
-  engine::Transform* t = target.get();
-  engine::Transform* cam = m_transform.get();
-  if (!t || !cam) return;
+void CameraController::takeOrbitInput() {
+  if (!target || !m_transform) return;
   CameraOrbitSettings& o = orbitSettings;
   engine::Input& in = engine::input(engine());
   float dt = engine().time().deltaTime();
@@ -116,9 +138,18 @@ void CameraController::DoMouseOrbit() {
   m_orbitY = math::clamp(m_orbitY, o.minVerticalAngle, o.maxVerticalAngle);
   o.distance = math::clamp(o.distance, o.minDistance, o.maxDistance);
   m_orbitDistance = math::lerp(m_orbitDistance, o.distance, o.distanceDamping * dt);
+}
 
-  Quaternion rotation = Quaternion::slerp(cam->rotation(), Quaternion::euler(m_orbitY, m_orbitX, 0),
-                                          dt * o.orbitDamping);
+void CameraController::DoMouseOrbit(bool settle) {
+  engine::Transform* t = target.get();
+  engine::Transform* cam = m_transform.get();
+  if (!t || !cam) return;
+  const CameraOrbitSettings& o = orbitSettings;
+  float dt = engine().time().deltaTime();
+  const Quaternion wanted = Quaternion::euler(m_orbitY, m_orbitX, 0);
+  if (settle) m_orbitDistance = o.distance;
+  Quaternion rotation =
+      settle ? wanted : Quaternion::slerp(cam->rotation(), wanted, dt * o.orbitDamping);
   cam->setRotation(rotation);
   cam->setPosition(t->position() + cam->rotation() * Vector3(0, 0, -m_orbitDistance));
 }

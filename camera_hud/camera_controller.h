@@ -1,7 +1,9 @@
 #pragma once
 // The gameplay camera: once per frame, after every other frame update, it
 // copies a marker's pose, chases the target from behind along its direction
-// of travel, or orbits the target under the player's axes.
+// of travel, or orbits the target under the player's axes. While no picture
+// is shown it is not placed (the orbit still takes the axes); the first frame
+// with a picture places it where the chase or orbit settles.
 
 #include <cstdint>
 
@@ -66,11 +68,14 @@ class CameraController : public engine::Component {
   void onLateFrame() override;
 
  private:
+  void placeForThePicture();
   void place();
   void advanceMode();
   void DoFixedCamera();
-  void DoSmoothFollow();
-  void DoMouseOrbit();
+  // `settle`: straight to where the chase or orbit is heading, undamped.
+  void DoSmoothFollow(bool settle);
+  void takeOrbitInput();
+  void DoMouseOrbit(bool settle);
   void ResetSmoothFollow();
   void InitializeMouseOrbit();
 
@@ -82,6 +87,8 @@ class CameraController : public engine::Component {
   float m_orbitX = 0;
   float m_orbitY = 0;
   float m_orbitDistance = 0;
+  // Left unplaced by a frame without a picture.
+  bool unplaced_ = false;
   // The engine's input, found on the first late frame (it lives as long as
   // the engine, and a copy stays in the same engine).
   const engine::Input* input_ = nullptr;

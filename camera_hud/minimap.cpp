@@ -104,11 +104,9 @@ void MiniMap::ChechingComponents() {
   // What a search of the scene for markers finds: those on active objects,
   // enabled or not, none on the way out.
   targets.clear();
-  state_.players.clear();
   for (MiniMapComponent* marker : markersOf(engine())) {
     const engine::SceneObject& o = marker->object();
     if (!o.activeInHierarchy() || o.isDestroyed() || marker->isDestroyed()) continue;
-    if (marker->isPlayer) state_.players.push_back(targets.size());
     targets.emplace_back(marker);
   }
   state_.scanned = true;
@@ -145,18 +143,11 @@ Vector2 MiniMap::WorldToCanvasPosition(const engine::UiRect& canvas, const engin
 
 void MiniMap::onFrame() {
   if (engine().time().timeScale() == 0 || !state_.scanned) return;
+  // Nothing but the picture reads the map camera or the icons: without one
+  // both stay as they are, and the first frame with one puts them right.
+  if (!engine::Camera::pictureShown(engine())) return;
   // `targets` is not changed during the pass: only a scan writes it.
   state_.viewTaken = false;
-  if (!engine::Camera::pictureShown(engine())) {
-    // The icons only matter to the picture. The map camera still follows: its
-    // pose is part of the scene's state, which a record made in the window
-    // and its headless replay must agree on.
-    for (size_t at : state_.players) {
-      MiniMapComponent* marker = targets[at].get();
-      if (marker && !marker->isDestroyed() && marker->isPlayer) place(*marker);
-    }
-    return;
-  }
   for (const engine::Ref<MiniMapComponent>& ref : targets) {
     MiniMapComponent* marker = ref.get();
     if (!marker || marker->isDestroyed()) continue;

@@ -8,8 +8,8 @@
 // game is paused; the per-frame placement only reads what the last scan found.
 // The scan reads a list the markers keep of themselves (every marker created
 // and not yet destroyed, in lookup order) instead of searching the scene.
-// While no picture is shown (a headless run) only the map camera is placed,
-// from the player markers the last scan found.
+// While no picture is shown (a headless run) neither the map camera nor the
+// icons are placed; the first frame with a picture places both.
 
 #include <cstdint>
 #include <vector>
@@ -98,8 +98,6 @@ class MiniMap : public Orvik::SingletonScene<MiniMap> {
     // camera is moved (by the player's marker) or a new pass begins.
     engine::CameraView view;
     bool viewTaken = false;
-    // Where the last scan found player markers in `targets`.
-    std::vector<size_t> players;
     // What the map camera was last placed from (compared bit for bit), and
     // the revision of its own pose after that.
     struct Placed {  // no padding: compared with memcmp

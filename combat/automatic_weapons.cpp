@@ -6,6 +6,7 @@
 
 #include "combat/damage_manager.h"
 #include "combat/projectiles.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/debug/debug_draw.h"
@@ -190,7 +191,10 @@ void AutomaticShooter::onFrame() {
       turned = Quaternion(current.x, look.y, current.z, look.w).normalized();
       turning->setRotation(turned);
     }
-    if (Transform* point = shootingPoint.get()) {
+    // The gun group only shows the aim: with no picture shown it is left as
+    // it is, and aimed again from the first frame the picture is back.
+    Transform* point = shootingPoint.get();
+    if (point && engine::Camera::pictureShown(engine())) {
       const Vector3 spot = at + t->up() * 10.0f;
       if (turning && point->parent() == turning) {
         // The gun group is only for show: placed by the turn just made, not

@@ -154,6 +154,7 @@ void Engine::refreshActivation(SceneObject& o, bool parentActive) {
   bool now = parentActive && o.activeSelf_;
   if (now == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = now;
+  followActivation(o);
   // Index loops: a moment may add components to this very object.
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
@@ -211,6 +212,7 @@ SceneObject* Engine::cloneHierarchy(const SceneObject& source, Transform* parent
   }
   copy->activeInHierarchy_ =
       copy->activeSelf_ && (parent ? parent->object().activeInHierarchy_ : true);
+  followActivation(*copy);
   map.emplace_back(source.serial(), copy);
   created.push_back(copy);
   for (const auto& c : source.components_) {
@@ -377,32 +379,45 @@ namespace {
 constexpr std::string_view kUntagged = "Untagged";
 }  // namespace
 
-void Engine::tag(SceneObject& o) {
-  if (o.tag_ == kUntagged) return;
-  auto& list = tagged_[o.tag_];
+void Engine::insertInOrder(std::vector<SceneObject*>& list, SceneObject& o) {
   auto at = std::lower_bound(list.begin(), list.end(), o.engineIndex_,
                              [](const SceneObject* x, size_t i) { return x->engineIndex_ < i; });
   if (at == list.end() || *at != &o) list.insert(at, &o);
 }
 
-void Engine::untag(SceneObject& o) {
-  if (o.tag_ == kUntagged) return;
-  auto it = tagged_.find(std::string_view(o.tag_));
-  if (it == tagged_.end()) return;
-  auto& list = it->second;
+void Engine::eraseInOrder(std::vector<SceneObject*>& list, SceneObject& o) {
   auto at = std::lower_bound(list.begin(), list.end(), o.engineIndex_,
                              [](const SceneObject* x, size_t i) { return x->engineIndex_ < i; });
   if (at != list.end() && *at == &o) list.erase(at);
 }
 
-const std::vector<SceneObject*>* Engine::taggedList(std::string_view tag) const {
+void Engine::tag(SceneObject& o) { followActivation(o); }
+
+void Engine::untag(SceneObject& o) {
+  if (!o.onActiveTagList_) return;
+  o.onActiveTagList_ = false;
+  auto it = tagged_.find(std::string_view(o.tag_));
+  if (it != tagged_.end()) eraseInOrder(it->second, o);
+}
+
+void Engine::followActivation(SceneObject& o) {
+  if (o.onActiveTagList_ == o.activeInHierarchy_ || o.tag_ == kUntagged) return;
+  std::vector<SceneObject*>& list = tagged_[o.tag_];
+  if (o.activeInHierarchy_)
+    insertInOrder(list, o);
+  else
+    eraseInOrder(list, o);
+  o.onActiveTagList_ = o.activeInHierarchy_;
+}
+
+const std::vector<SceneObject*>* Engine::activeTagged(std::string_view tag) const {
   auto it = tagged_.find(tag);
   return it == tagged_.end() ? nullptr : &it->second;
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
   if (tag != kUntagged) {
-    if (const auto* list = taggedList(tag))
+    if (const auto* list = activeTagged(tag))
       for (SceneObject* o : *list)
         if (o->activeInHierarchy_ && !o->destroyQueued_) return o;
     return nullptr;
@@ -421,7 +436,7 @@ std::vector<SceneObject*> Engine::findObjectsWithTag(std::string_view tag) const
 void Engine::findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
   out.clear();
   if (tag != kUntagged) {
-    if (const auto* list = taggedList(tag))
+    if (const auto* list = activeTagged(tag))
       for (SceneObject* o : *list)
         if (o->activeInHierarchy_ && !o->destroyQueued_) out.push_back(o);
     return;

@@ -201,14 +201,20 @@ class Engine {
   // the object list, then its place on the object.
   static std::pair<size_t, uint64_t> sceneOrderOf(const Component& c);
   PhaseList phases_[kPhaseCount];
-  // Objects by tag ("Untagged" ones are not kept), in creation order: tag
-  // lookups run every frame and would otherwise walk every object.
+  // The active objects of each tag ("Untagged" ones are not kept), in lookup
+  // order: tag lookups run every frame and would otherwise walk every object,
+  // or every tagged one, though most of those (the levels not being played)
+  // are switched off.
   struct TagHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
   std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
-  const std::vector<SceneObject*>* taggedList(std::string_view tag) const;
+  const std::vector<SceneObject*>* activeTagged(std::string_view tag) const;
+  // Puts the object on or takes it off its tag's list, as it is active now.
+  void followActivation(SceneObject& object);
+  static void insertInOrder(std::vector<SceneObject*>& list, SceneObject& object);
+  static void eraseInOrder(std::vector<SceneObject*>& list, SceneObject& object);
   uint64_t nextOrder_ = 1;
   struct QueuedDestroy {
     RefBase target;

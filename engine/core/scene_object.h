@@ -112,6 +112,7 @@ class SceneObject : public Tracked {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyQueued_ = false;
+  bool onActiveTagList_ = false;  // Engine's list of its tag's active objects
   int sceneHandle_ = 0;
   size_t engineIndex_ = 0;  // position in the engine's object list
   Transform transform_;

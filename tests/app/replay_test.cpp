@@ -36,6 +36,8 @@ TEST_F(Replay, TheRecordHoldsThePlayersInputs) {
        {"pointer+ ", "pointer- ", "axis Horizontal ", "axis Vertical ", "button Fire1 1"})
     EXPECT_FALSE(recordLines(record, kind).empty()) << kind;
   EXPECT_EQ(recordLines(record, "seed ").size(), 1u);
+  // A headless run shows no picture, and its replay must not either.
+  EXPECT_EQ(recordLines(record, "picture "), std::vector<std::string>{"picture off"});
   EXPECT_EQ(recordLines(record, "level 1 1 ").size(), 1u);
 }
 
@@ -85,6 +87,7 @@ TEST_F(Replay, BadRecordsAndUsedDataDirectoriesAreRefused) {
       {"hello\n", "not a Broadside input record"},
       {"broadside-record 1\nseed x\n", ":2: the seed is not a number"},
       {"broadside-record 1\nkey+ Nope\n", ":2: unknown key"},
+      {"broadside-record 1\npicture dim\n", ":2: picture is on or off"},
       {"broadside-record 1\n= 00\n", "ends without its \"end\" line"},
   };
   for (const Case& c : cases) {

@@ -325,6 +325,23 @@ TEST_F(Lifecycle, ObjectsWithATagAreFoundInCreationOrderAsTagsChange) {
   EXPECT_EQ(engine.findObjectsWithTag("Enemy"), (std::vector<SceneObject*>{copy}));
   EXPECT_EQ(engine.findObjectsWithTag("Untagged").size(), 0u);  // all three others tagged
   EXPECT_EQ(engine.findWithTag("nobody"), nullptr);
+
+  // Switched back on, through a parent, copied while off: still in creation order.
+  SceneObject* fleet = engine.createObject("fleet");
+  SceneObject* member = engine.createObject("member", &fleet->transform());
+  member->setTag("Enemy");
+  fleet->setActive(false);
+  SceneObject* offCopy = engine.copyObject(*c);  // c is off: so is its copy
+  EXPECT_EQ(engine.findObjectsWithTag("Enemy"), (std::vector<SceneObject*>{copy}));
+  c->setActive(true);
+  fleet->setActive(true);
+  offCopy->setActive(true);
+  EXPECT_EQ(engine.findObjectsWithTag("Enemy"),
+            (std::vector<SceneObject*>{c, copy, member, offCopy}));
+  member->setTag("Player");
+  EXPECT_EQ(engine.findWithTag("Player"), a);
+  a->setActive(false);
+  EXPECT_EQ(engine.findWithTag("Player"), member);
 }
 
 namespace {

@@ -1,12 +1,15 @@
 // The health bars over the enemies and the minimap's icons, in the gameplay
 // scene with the ship under way: each frame they sit where the cameras see
-// their objects, and while no picture is shown they are left alone and put
-// right again in the first frame it is back.
+// their objects, and while no picture is shown they, the map camera and the
+// chase camera are left alone and put right again in the first frame it is
+// back.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "camera_hud/camera_controller.h"
 #include "camera_hud/minimap.h"
 #include "combat/ship_controller.h"
 #include "combat/world_bar.h"
@@ -106,21 +109,40 @@ TEST_F(PicturePlacement, BarsAndIconsFollowTheCamerasEveryFrame) {
   EXPECT_NE(barPlaces(), first);  // the view has moved on
 }
 
-TEST_F(PicturePlacement, WithoutAPictureOnlyTheMapCameraMovesUntilItIsBack) {
+TEST_F(PicturePlacement, WithoutAPictureNothingOfItMovesUntilItIsBack) {
   const std::vector<Vector2> before = barPlaces();
   engine::Camera::setPictureShown(engine, false);
-  const Vector3 mapAt = MiniMap::Instance()->transform().position();
+  const engine::Transform& map = MiniMap::Instance()->transform();
+  CameraController* chase = engine.findObjectOfType<CameraController>();
+  ASSERT_NE(chase, nullptr);
+  const engine::Transform& camera = chase->transform();
+  const Vector3 mapAt = map.position(), cameraAt = camera.position();
+  const engine::Quaternion cameraTurn = camera.rotation();
   frames(20);
   EXPECT_EQ(barPlaces(), before);
-  // The map still hangs over the ship, which has moved on.
-  const Vector3 ship = GameController::Instance()->levelController.player->transform().position();
-  EXPECT_NE(MiniMap::Instance()->transform().position(), mapAt);
-  EXPECT_NEAR(MiniMap::Instance()->transform().position().x, ship.x, 1e-3f);
+  EXPECT_EQ(map.position(), mapAt);
+  EXPECT_EQ(camera.position(), cameraAt);
+  EXPECT_EQ(camera.rotation(), cameraTurn);
 
   engine::Camera::setPictureShown(engine, true);
   frames(1);
   EXPECT_GT(expectAllInPlace(), static_cast<int>(bars.size()) / 2);
   EXPECT_NE(barPlaces(), before);
+  // The map hangs over the ship again, which has moved on ...
+  const Vector3 ship = GameController::Instance()->levelController.player->transform().position();
+  EXPECT_NE(map.position(), mapAt);
+  EXPECT_NEAR(map.position().x, ship.x, 1e-3f);
+  EXPECT_NEAR(map.position().z, ship.z, 1e-3f);
+  // ... and the chase camera is straight where its chase settles: behind the
+  // target's heading, at its height above it.
+  const engine::Transform& followed = *chase->target;
+  const CameraSmoothFollowSettings& follow = chase->smoothFollowSettings;
+  const float heading = followed.eulerAngles().y * engine::math::kDeg2Rad;
+  const Vector3 behind =
+      followed.position() - Vector3(std::sin(heading), 0, std::cos(heading)) * follow.distance;
+  EXPECT_NEAR(camera.position().x, behind.x, 1e-3f);
+  EXPECT_NEAR(camera.position().z, behind.z, 1e-3f);
+  EXPECT_NEAR(camera.position().y, followed.position().y + follow.height, 1e-3f);
 }
 
 }  // namespace
