@@ -26,7 +26,7 @@ constexpr float kMaxSubstep = 1.0f / 120.0f;
 constexpr float kSlowTravel = 0.1f;
 constexpr float kSlowTurn = 0.05f;
 // How many of its steps' ways a swept shot's broadphase bounds reach.
-constexpr float kWayAhead = 4.0f;
+constexpr float kWayAhead = 8.0f;
 constexpr int kGroup = btBroadphaseProxy::AllFilter;
 constexpr int kMask = btBroadphaseProxy::AllFilter;
 
@@ -250,6 +250,16 @@ inline bool isZero(const btVector3& v) {
   return (x | y | z) == 0;
 }
 
+// Whether any component is -0, the one value that adding +0 changes.
+inline bool hasNegativeZero(const btVector3& v) {
+  for (int i = 0; i < 3; ++i) {
+    uint32_t x;
+    std::memcpy(&x, &v.m_floats[i], sizeof x);
+    if (x == 0x80000000u) return true;
+  }
+  return false;
+}
+
 // A body at rest: nothing moves it, nothing pulls it, no force was given it.
 // Every step of Bullet's leaves such a body exactly as it is (adding zeros),
 // once one step has been taken from where it stands.
@@ -263,11 +273,12 @@ bool sameVector(const btVector3& a, const btVector3& b) {
   return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
+bool sameBasis(const btMatrix3x3& x, const btMatrix3x3& y) {
+  return sameVector(x[0], y[0]) && sameVector(x[1], y[1]) && sameVector(x[2], y[2]);
+}
+
 bool samePose(const btTransform& a, const btTransform& b) {
-  const btMatrix3x3& x = a.getBasis();
-  const btMatrix3x3& y = b.getBasis();
-  return sameVector(a.getOrigin(), b.getOrigin()) && sameVector(x[0], y[0]) &&
-         sameVector(x[1], y[1]) && sameVector(x[2], y[2]);
+  return sameVector(a.getOrigin(), b.getOrigin()) && sameBasis(a.getBasis(), b.getBasis());
 }
 
 }  // namespace
@@ -295,7 +306,21 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       post(i);
     }
     clearForces();
+    listed_ = false;
   }
+
+  // The bodies the next stepFixed's per-body passes take, listed by the core
+  // as it readies them: the dynamic bodies in Bullet's world not at rest, and
+  // the kinematic ones. Each pass treats a body on its own, so the order of
+  // the list is not Bullet's and need not be. Without a list (simulateOnly)
+  // the passes walk Bullet's bodies as before.
+  void beginList() {
+    moving_.clear();
+    kinematics_.clear();
+    listed_ = true;
+  }
+  void listMoving(btRigidBody* body) { moving_.push_back(body); }
+  void listKinematic(btRigidBody* body) { kinematics_.push_back(body); }
 
   // A dynamic body that touches nothing (no solid part, no pair) is kept out
   // of Bullet's lists and broadphase: its substep is Bullet's arithmetic for a
@@ -338,7 +363,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         if (keepBounds(broadphase, *o, info->bounds, false)) continue;
         // Not as it was left: it is stepped as any other from here on.
         BodyRec& rec = *info->body;
-        rec.resting = false;
+        wake(rec);
         predict(*rec.rigid, &rec, substep_);
       }
       if (info && keepBounds(broadphase, *o, info->bounds)) continue;
@@ -434,17 +459,28 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // without colliders none at all: they are only damped.
   void predictUnconstraintMotion(btScalar step) override {
     substep_ = step;
+    auto one = [step](btRigidBody* body) {
+      const ObjectInfo* info = infoOf(body);
+      damp(*body, info ? info->body : nullptr, step);
+      if (info && (info->empty || info->trigger)) {
+        // A swept shot's bounds are not made from it before the integration
+        // sets it again.
+        if (!info->body || !info->body->swept)
+          body->setInterpolationWorldTransform(body->getWorldTransform());
+        return;
+      }
+      predict(*body, info ? info->body : nullptr, step);
+    };
+    if (listed_) {
+      for (btRigidBody* body : moving_) one(body);
+      return;
+    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject()) continue;
       const ObjectInfo* info = infoOf(body);
       if (info && info->body && info->body->resting) continue;  // its prediction stands
-      damp(*body, info ? info->body : nullptr, step);
-      if (info && (info->empty || info->trigger)) {
-        body->setInterpolationWorldTransform(body->getWorldTransform());
-        continue;
-      }
-      predict(*body, info ? info->body : nullptr, step);
+      one(body);
     }
   }
 
@@ -498,18 +534,25 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // A kinematic body that was not moved keeps still: its velocity is zero
   // without deriving it from two equal poses.
   void saveKinematicState(btScalar step) override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (!body->isKinematicObject()) continue;
+    auto one = [step](btRigidBody* body) {
       if (body->getInterpolationWorldTransform() == body->getWorldTransform() && step != 0) {
         const btVector3 zero(0, 0, 0);
         body->setLinearVelocity(zero);
         body->setAngularVelocity(zero);
         body->setInterpolationLinearVelocity(zero);
         body->setInterpolationAngularVelocity(zero);
-        continue;
+        return;
       }
       body->saveKinematicState(step);
+    };
+    if (listed_) {
+      for (btRigidBody* body : kinematics_)
+        if (body->isKinematicObject()) one(body);
+      return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isKinematicObject()) one(body);
     }
   }
 
@@ -519,6 +562,16 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar step) override {
     if (m_constraints.size() > 0) {
       btDiscreteDynamicsWorld::integrateTransforms(step);
+      return;
+    }
+    // A listed step leaves the hit fraction of the bodies it passes by as it
+    // is: nothing here sets it to anything but 1 (no swept integration).
+    if (listed_) {
+      for (btRigidBody* body : moving_) {
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        integrate(*body, step, infoOf(body)->body->solveRound == round_);
+      }
       return;
     }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -538,7 +591,8 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       body.proceedToTransform(next);
       return;
     }
-    btTransform next = body.getWorldTransform();
+    // Moved in place; set again so that Bullet counts the change as its own.
+    btTransform& next = body.getWorldTransform();
     next.setOrigin(next.getOrigin() + body.getLinearVelocity() * step);
     body.setInterpolationWorldTransform(next);
     body.setInterpolationLinearVelocity(body.getLinearVelocity());
@@ -550,12 +604,17 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   // that gravity does not pull: its force would only gain zeros, and a sum
   // of forces begun at +0 is never -0.
   void applyGravity() override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (isZero(body->getGravity())) continue;
-      const ObjectInfo* info = infoOf(body);
-      if (info && info->body && info->body->resting) continue;
-      if (body->isActive()) body->applyGravity();
+    if (listed_) {
+      for (btRigidBody* body : moving_)
+        if (!isZero(body->getGravity()) && body->isActive()) body->applyGravity();
+    } else {
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (isZero(body->getGravity())) continue;
+        const ObjectInfo* info = infoOf(body);
+        if (info && info->body && info->body->resting) continue;
+        if (body->isActive()) body->applyGravity();
+      }
     }
     for (btRigidBody* body : apart_)
       if (!isZero(body->getGravity()) && !infoOf(body)->body->resting && body->isActive())
@@ -563,11 +622,16 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   }
 
   void clearForces() override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* body = m_nonStaticRigidBodies[i];
-      const ObjectInfo* info = infoOf(body);
-      if (info && info->body && info->body->resting) continue;
-      body->clearForces();
+    if (listed_) {
+      for (btRigidBody* body : moving_) body->clearForces();
+      for (btRigidBody* body : kinematics_) body->clearForces();
+    } else {
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const ObjectInfo* info = infoOf(body);
+        if (info && info->body && info->body->resting) continue;
+        body->clearForces();
+      }
     }
     for (btRigidBody* body : apart_)
       if (!infoOf(body)->body->resting) body->clearForces();
@@ -603,7 +667,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
         BodyRec* rec = infoOf(o)->body;
         if (rec->solveRound == round_) continue;
         rec->solveRound = round_;
-        rec->resting = false;  // the solver moves it: stepped as any other from here on
+        wake(*rec);  // the solver moves it: stepped as any other from here on
         contactBodies_.push_back(const_cast<btCollisionObject*>(o));
       }
     }
@@ -612,6 +676,13 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
                                      manifolds_.data(), static_cast<int>(manifolds_.size()),
                                      nullptr, 0, info, m_debugDrawer, dispatcher);
     const btScalar dt = info.m_timeStep;
+    if (listed_) {
+      for (btRigidBody* body : moving_) {
+        if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
+        if (infoOf(body)->body->solveRound != round_) solveFree(*body, info, dt);
+      }
+      return;
+    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
       if (body->isStaticOrKinematicObject() || !body->getInvMass()) continue;
@@ -621,12 +692,31 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
     }
   }
 
+  // A body at rest that something moves is stepped as any other from here on.
+  void wake(BodyRec& rec) {
+    if (!rec.resting) return;
+    rec.resting = false;
+    if (listed_) moving_.push_back(rec.rigid.get());
+  }
+
   // As btSequentialImpulseConstraintSolver sets up and writes back a body
-  // without contacts, term for term.
+  // without contacts, term for term. Without a force the linear term is +0,
+  // and without a torque or a gyroscopic term each angular one is +0 or -0
+  // (zeros turned by the inertia): either leaves its velocity as it is
+  // unless that holds a -0, so it is not added.
   static void solveFree(btRigidBody& body, const btContactSolverInfo& info, btScalar dt) {
-    const btVector3 force = body.getTotalForce() * body.getInvMass() * dt;
-    btVector3 torque = body.getTotalTorque() * body.getInvInertiaTensorWorld() * dt;
+    if (!isZero(body.getTotalForce()) || hasNegativeZero(body.getLinearVelocity())) {
+      const btVector3 force = body.getTotalForce() * body.getInvMass() * dt;
+      body.setLinearVelocity(body.getLinearVelocity() + force);
+    }
     const int flags = body.getFlags();
+    constexpr int kGyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
+                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (isZero(body.getTotalTorque()) && !(flags & kGyroscopic) &&
+        !hasNegativeZero(body.getAngularVelocity()))
+      return;
+    btVector3 torque = body.getTotalTorque() * body.getInvInertiaTensorWorld() * dt;
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT)
       torque -= body.computeGyroscopicForceExplicit(info.m_maxGyroscopicForce) *
                 body.getInvInertiaTensorWorld() * dt;
@@ -634,7 +724,6 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       torque += body.computeGyroscopicImpulseImplicit_World(dt);
     if (flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
       torque += body.computeGyroscopicImpulseImplicit_Body(dt);
-    body.setLinearVelocity(body.getLinearVelocity() + force);
     body.setAngularVelocity(body.getAngularVelocity() + torque);
   }
 
@@ -648,14 +737,19 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
       BodyRec* rec = infoOf(body)->body;
       if (rec->resting) continue;
       damp(*body, rec, step);
-      body->setInterpolationWorldTransform(body->getWorldTransform());
       if (body->getInvMass()) solveFree(*body, info, step);
-      if (body->isActive()) integrate(*body, step, false);
+      // The integration sets the interpolation pose itself.
+      if (body->isActive())
+        integrate(*body, step, false);
+      else
+        body->setInterpolationWorldTransform(body->getWorldTransform());
     }
   }
 
  private:
   std::vector<btRigidBody*> apart_;
+  bool listed_ = false;
+  std::vector<btRigidBody*> moving_, kinematics_;  // of the listed step
   uint64_t round_ = 0;
   btScalar substep_ = 0;  // the substep being taken
   std::vector<btPersistentManifold*> manifolds_;
@@ -769,6 +863,7 @@ void PhysicsCore::addBody(Rigidbody& body) {
   }
   bodies_.push_back(std::move(rec));
   structureDirty_ = true;
+  bodiesDirty_ = true;  // a new record is to be built
 }
 
 void PhysicsCore::removeBody(Rigidbody& body) {
@@ -782,7 +877,7 @@ void PhysicsCore::removeBody(Rigidbody& body) {
     if (!c->trigger && c->shape) b->compound->removeChildShape(c->shape.get());
     c->object.reset();
     c->inWorld = false;
-    c->owner = nullptr;
+    setOwner(*c, nullptr);
     c->attached = false;
     c->childIndex = -1;
   }
@@ -810,7 +905,7 @@ void PhysicsCore::bodySettingsChanged(BodyRec& b, bool kinematicChanged) {
     // Bullet decides pairs when they form: the body must re-enter the world.
     b.rigid->setLinearVelocity(btVector3(0, 0, 0));
     b.rigid->setAngularVelocity(btVector3(0, 0, 0));
-    b.dirty = true;
+    markDirty(b);
     return;
   }
   updateMassProps(b);
@@ -839,7 +934,7 @@ void PhysicsCore::addCollider(Collider& collider) {
   rec->transform = &collider.transform();
   rec->slot = watch_.size();
   rec->poseDirty = true;
-  watch_.push_back({rec->transform, chainStamp(*rec->transform), rec.get()});
+  watch_.push_back({rec->transform, chainStamp(*rec->transform), rec.get(), false});
   collider.rec_ = rec.get();
   colliders_.push_back(std::move(rec));
   structureDirty_ = true;
@@ -927,11 +1022,11 @@ void PhysicsCore::assignOwners() {
     if (c.attached && owner == c.owner && trigger == c.trigger) continue;
     detach(c);
     c.trigger = trigger;
-    c.owner = owner;
     c.attached = true;
+    setOwner(c, owner);
     if (owner) {
       owner->colliders.push_back(&c);
-      owner->dirty = true;
+      markDirty(*owner);
     } else {
       attachStatic(c);
     }
@@ -967,15 +1062,20 @@ void PhysicsCore::detach(ColliderRec& c) {
       b->info = {b, nullptr, false, false};
     }
     std::erase(b->colliders, &c);
-    b->dirty = true;
+    markDirty(*b);
   } else if (c.object && c.inWorld) {
     world_->removeCollisionObject(c.object.get());
   }
   c.object.reset();
   c.inWorld = false;
-  c.owner = nullptr;
+  setOwner(c, nullptr);
   c.attached = false;
   c.childIndex = -1;
+}
+
+void PhysicsCore::setOwner(ColliderRec& c, BodyRec* owner) {
+  c.owner = owner;
+  watch_[c.slot].onBody = owner && owner->transform == c.transform;
 }
 
 void PhysicsCore::rebuildBody(BodyRec& b) {
@@ -1142,8 +1242,7 @@ void PhysicsCore::sync() {
     // A collider on its body's own object moves with the body, which the
     // body's own check below catches, and no new parent can hand it to
     // another body.
-    const BodyRec* owner = w.rec->owner;
-    if (owner && owner->transform == w.transform && !sharedObjects_) continue;
+    if (w.onBody && !sharedObjects_) continue;
     uint64_t s = chainStamp(*w.transform);
     if (s == w.stamp) continue;
     w.stamp = s;
@@ -1174,8 +1273,11 @@ void PhysicsCore::sync() {
   for (ColliderRec* c : moved_)
     if (c->poseDirty && c->attached) refreshCollider(*c);
   moved_.clear();
-  for (auto& rec : bodies_)
-    if (rec->dirty) rebuildBody(*rec);
+  if (bodiesDirty_) {
+    bodiesDirty_ = false;
+    for (auto& rec : bodies_)
+      if (rec->dirty) rebuildBody(*rec);
+  }
 }
 
 void PhysicsCore::syncBodyPose(BodyRec& b) {
@@ -1216,7 +1318,7 @@ void PhysicsCore::refreshCollider(ColliderRec& c) {
   if (BodyRec* b = c.owner) {
     if (b->dirty) return;
     if (shapeOutdated(c)) {
-      b->dirty = true;
+      markDirty(*b);
       return;
     }
     b->stillSteps = 0;
@@ -1311,7 +1413,7 @@ void PhysicsCore::ignore(const Collider& a, const Collider& b, bool ignore) {
 void PhysicsCore::refreshPairs(ColliderRec& c) {
   if (!c.attached) return;
   if (c.owner) {
-    c.owner->dirty = true;
+    markDirty(*c.owner);
   } else if (c.inWorld) {
     world_->removeCollisionObject(c.object.get());
     world_->addCollisionObject(c.object.get(), kGroup, kMask);
@@ -1346,10 +1448,14 @@ void PhysicsCore::step(float dt) {
   const bool whole = substeps > 1 && !needsSubsteps(dt);
   movedKinematic_ = false;
   falling_.clear();
+  world_->beginList();
+  swept_.clear();
+  sweeping_.clear();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.kinematicMoved = false;
-    if (whole && b.inWorld && !b.kinematic &&
+    // A gravity of +0 bits pulls by zeros whatever the factors.
+    if (whole && b.inWorld && !b.kinematic && !isZero(b.rigid->getGravity()) &&
         !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
       falling_.push_back(&b);
     b.touched = false;
@@ -1357,6 +1463,14 @@ void PhysicsCore::step(float dt) {
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
     b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
+    if (b.swept) swept_.push_back(&b);
+    if (b.inWorld && !b.kinematic && (b.carried ? b.carried->trigger : b.hasTriggers))
+      sweeping_.push_back(&b);
+    if (!b.inWorld || b.apart) continue;
+    if (b.kinematic)
+      world_->listKinematic(b.rigid.get());
+    else if (!b.resting)
+      world_->listMoving(b.rigid.get());
   }
   if (whole) {
     substeps = 1;
@@ -1390,6 +1504,9 @@ bool PhysicsCore::needsSubsteps(float dt) const {
     const BodyRec& b = *rec;
     if (!b.inWorld || b.kinematic) continue;
     const btRigidBody& r = *b.rigid;
+    // Still and not pulled: it crosses nothing, turns not, presses on nothing.
+    if (isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) && isZero(r.getGravity()))
+      continue;
     // Trigger spheres are swept; any other trigger that follows the body is
     // measured by its own size.
     if (b.hasTriggers) {
@@ -1451,19 +1568,16 @@ bool PhysicsCore::slowlyMoved(const BodyRec& b) const {
 // taken where the step left it, the shot's way shifted by that side's own
 // travel.
 void PhysicsCore::sweepTriggers(int substep) {
-  for (auto& rec : bodies_)
-    if (rec->swept) coverWay(*rec);
-  gatherPartners();
-  for (auto& rec : bodies_) {
-    BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic || b.resting) continue;
+  for (BodyRec* b : swept_) coverWay(*b);
+  if (!swept_.empty()) gatherPartners();  // the pairs are listed for swept shots alone
+  for (BodyRec* body : sweeping_) {
+    BodyRec& b = *body;
+    if (b.resting) continue;
     const btTransform& end = b.rigid->getWorldTransform();
     if (b.carried) {
-      if (b.carried->trigger)
-        sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep, b.swept);
+      sweepTrigger(*b.carried, *b.rigid, b.stepStart, end, substep, b.swept);
       continue;
     }
-    if (!b.hasTriggers) continue;
     for (ColliderRec* c : b.colliders)
       if (c->trigger && c->object && c->inWorld)
         sweepTrigger(*c, *c->object, b.stepStart * c->local, end * c->local, substep, false);
@@ -1600,9 +1714,11 @@ void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& objec
   broadphase_->aabbTest(lo, hi, cb);
 }
 
-// Lists each swept shot's broadphase partners, by pair order.
+// Lists each swept shot's broadphase partners, by pair order. The pairs are
+// walked once; the few that hold a swept shot are kept and laid out per shot.
 void PhysicsCore::gatherPartners() {
   partners_.clear();
+  shotPairs_.clear();
   btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
   auto sweptOf = [](const btBroadphaseProxy* proxy) -> BodyRec* {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -1610,30 +1726,26 @@ void PhysicsCore::gatherPartners() {
     if (!info || !info->body || !info->body->swept || o != info->body->rigid.get()) return nullptr;
     return info->body;
   };
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < pairs.size(); ++i) {
-      const btBroadphasePair& pair = pairs[i];
-      for (int side = 0; side < 2; ++side) {
-        BodyRec* b = sweptOf(side == 0 ? pair.m_pProxy0 : pair.m_pProxy1);
-        if (!b) continue;
-        if (pass == 0) {
-          ++b->partnerCount;
-          continue;
-        }
-        partners_[b->partnerFrom + b->partnerFill++] = side == 0 ? pair.m_pProxy1 : pair.m_pProxy0;
-      }
+  for (int i = 0; i < pairs.size(); ++i) {
+    const btBroadphasePair& pair = pairs[i];
+    for (int side = 0; side < 2; ++side) {
+      BodyRec* b = sweptOf(side == 0 ? pair.m_pProxy0 : pair.m_pProxy1);
+      if (!b) continue;
+      ++b->partnerCount;
+      shotPairs_.push_back({b, side == 0 ? pair.m_pProxy1 : pair.m_pProxy0});
     }
-    if (pass == 1) break;
-    size_t at = 0;
-    for (auto& rec : bodies_) {
-      BodyRec& b = *rec;
-      if (!b.swept) continue;
-      b.partnerFrom = at;
-      b.partnerFill = 0;
-      at += static_cast<size_t>(b.partnerCount);
-    }
-    partners_.resize(at);
   }
+  size_t at = 0;
+  for (auto& rec : bodies_) {
+    BodyRec& b = *rec;
+    if (!b.swept) continue;
+    b.partnerFrom = at;
+    b.partnerFill = 0;
+    at += static_cast<size_t>(b.partnerCount);
+  }
+  partners_.resize(at);
+  for (const ShotPair& p : shotPairs_)
+    partners_[p.shot->partnerFrom + p.shot->partnerFill++] = p.partner;
 }
 
 // Half a step's gravity taken off the velocity before a whole step and given
@@ -1738,7 +1850,12 @@ void PhysicsCore::writeBack() {
     const bool resting = b.resting;
     b.resting = false;
     if (!b.inWorld) continue;
-    if (!resting) placeFollowers(b);
+    // Passed by the whole step: where it stood, still, at rest.
+    if (resting) {
+      b.stillSteps = 1;
+      continue;
+    }
+    placeFollowers(b);
     if (b.kinematic) continue;
     const btTransform& pose = b.rigid->getWorldTransform();
     // Bullet's comparison, the origin first: a moving body differs there.

@@ -310,6 +310,11 @@ class PhysicsCore {
   void addBodyToWorld(BodyRec& b);
   void removeBodyFromWorld(BodyRec& b);
   void placeFollowers(BodyRec& b);
+  void setOwner(ColliderRec& c, BodyRec* owner);
+  void markDirty(BodyRec& b) {
+    b.dirty = true;
+    bodiesDirty_ = true;
+  }
   void syncBodyPose(BodyRec& b);
   void refreshCollider(ColliderRec& c);
   bool shapeOutdated(const ColliderRec& c) const;
@@ -353,16 +358,21 @@ class PhysicsCore {
     const Transform* transform;
     uint64_t stamp;
     ColliderRec* rec;
+    bool onBody;  // on its owner's own object, which the owner's check covers
   };
   std::vector<Watch> watch_;
   std::vector<ColliderRec*> moved_;  // during sync
   std::vector<BodyRec*> falling_;    // bodies gravity pulls, in a whole step
+  // Of the step, in body order: the shots swept along their way, and the
+  // bodies whose triggers may be (a lone trigger, or triggers that follow).
+  std::vector<BodyRec*> swept_, sweeping_;
   bool collidersChanged_ = false;
   bool boundsFollow_ = false;    // sync is the step's own: the step refreshes bounds
   bool movedKinematic_ = false;  // a kinematic body was moved since the last step
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject_;
   bool sharedObjects_ = false;  // some object has had two bodies at once
   bool structureDirty_ = false;
+  bool bodiesDirty_ = false;  // some body's record is to be rebuilt
   std::unordered_set<PairKey, PairKeyHash> ignores_;
   // Bit b of entry a: layers a and b pair. Symmetric.
   std::array<uint32_t, 32> layerPairs_;
@@ -383,6 +393,11 @@ class PhysicsCore {
   Collision collision_;                             // handed to each collision moment
   std::vector<ColliderRec*> found_;                 // overlapSphere's scratch
   std::vector<const btBroadphaseProxy*> partners_;  // of the swept shots, by shot
+  struct ShotPair {
+    BodyRec* shot;
+    const btBroadphaseProxy* partner;
+  };
+  std::vector<ShotPair> shotPairs_;  // gatherPartners' scratch, in pair order
 };
 
 }  // namespace engine::detail
