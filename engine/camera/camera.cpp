@@ -36,14 +36,6 @@ class CameraRegistry : public EngineSystem {
   // The one asked for last: the main camera is asked for by every bar every
   // frame, and an engine owns its registry until the engine itself goes.
   static inline CameraRegistry* last = nullptr;
-  // Registries made so far, in any engine.
-  static inline uint64_t made = 0;
-  // An engine found without one while `made` was `madeThen`: still without
-  // one, and a different engine at the same address without one too, until
-  // the next is made. Turrets ask for the picture every frame in scenes with
-  // no camera at all (a battle benchmark, small tests).
-  static inline const Engine* without = nullptr;
-  static inline uint64_t madeThen = 0;
 };
 
 CameraRegistry* registry(Engine& e, bool make) {
@@ -53,7 +45,6 @@ CameraRegistry* registry(Engine& e, bool make) {
   auto made = std::make_unique<CameraRegistry>(e);
   CameraRegistry* r = made.get();
   e.addSystem(std::move(made));
-  ++CameraRegistry::made;
   return CameraRegistry::last = r;
 }
 
@@ -213,17 +204,12 @@ Camera* Camera::main() {
 }
 
 bool Camera::pictureShown(Engine& engine) {
-  // Asked by every firing turret every frame: the last registry asked for
-  // is nearly always this engine's.
+  // Asked by every firing turret every frame: the last registry asked for is
+  // nearly always this engine's, and an engine's answer that it has none is
+  // remembered until a system is added.
   const CameraRegistry* r = CameraRegistry::last;
-  if (r && r->owner == &engine) return r->pictureShown;
-  if (CameraRegistry::without == &engine && CameraRegistry::madeThen == CameraRegistry::made)
-    return true;
-  r = registry(engine, false);
-  if (r) return r->pictureShown;
-  CameraRegistry::without = &engine;
-  CameraRegistry::madeThen = CameraRegistry::made;
-  return true;
+  if (!r || r->owner != &engine) r = registry(engine, false);
+  return !r || r->pictureShown;
 }
 
 void Camera::setPictureShown(Engine& engine, bool shown) {

@@ -179,7 +179,8 @@ class Engine {
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   mutable SystemList systemList_;           // systems_ as walked; remade after a change
-  mutable std::vector<void*> systemCache_;  // by detail::systemSlot<T>(); null: not found yet
+  mutable std::vector<void*> systemCache_;  // by detail::systemSlot<T>(); null: not asked yet
+  static inline char noSystem_;             // its address in systemCache_: asked, none there
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once freed
   // The live components of each concrete class, by type index, in no order:
@@ -283,17 +284,18 @@ size_t systemSlot() {
 template <class T>
 T* Engine::system() const {
   // Asked for in hot paths (the main camera, every sound played, the screen's
-  // per-frame checks): the ones found are remembered in a slot per type, so a
-  // failed dynamic_cast per system runs only once.
+  // per-frame checks, the picture asked by every firing turret in a scene
+  // that may have no camera): each answer, found or not, is remembered in a
+  // slot per type until a system is added, so the dynamic_casts run once.
   const size_t slot = detail::systemSlot<T>();
-  if (slot < systemCache_.size() && systemCache_[slot]) return static_cast<T*>(systemCache_[slot]);
+  if (slot < systemCache_.size() && systemCache_[slot])
+    return systemCache_[slot] == &noSystem_ ? nullptr : static_cast<T*>(systemCache_[slot]);
+  T* found = nullptr;
   for (const auto& s : systems_)
-    if (auto* t = dynamic_cast<T*>(s.get())) {
-      if (slot >= systemCache_.size()) systemCache_.resize(slot + 1);
-      systemCache_[slot] = static_cast<void*>(t);
-      return t;
-    }
-  return nullptr;
+    if ((found = dynamic_cast<T*>(s.get()))) break;
+  if (slot >= systemCache_.size()) systemCache_.resize(slot + 1);
+  systemCache_[slot] = found ? static_cast<void*>(found) : &noSystem_;
+  return found;
 }
 
 }  // namespace engine
