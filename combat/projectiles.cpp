@@ -23,7 +23,6 @@ namespace {
 constexpr float kImpactEffectSeconds = 3;
 // A missile with a warhead sets itself off this long before its life ends.
 constexpr float kMissileSetOffLead = 0.5f;
-constexpr double kEpsilon = 1e-6;
 
 double gameTime(const engine::Component& c) { return c.engine().time().time(); }
 
@@ -91,7 +90,7 @@ void Damage::onFrame() {
     return;
   }
   if (waiting()) return;
-  if (gameTime(*this) + kEpsilon >= timetemp + TimeActive) Active();
+  if (gameTime(*this) + combat::kDueEpsilon >= timetemp + TimeActive) Active();
 }
 
 void Damage::onCollisionBegin(const engine::Collision& collision) {
@@ -160,7 +159,7 @@ void MoverBullet::onFrame() {
   // A life of 0 (the default) or less ends on the first frame: a bullet that
   // never went would fly on for ever and, pooled, never come back.
   if (waiting()) return;
-  if (gameTime(*this) + kEpsilon >= lifeEnd())
+  if (gameTime(*this) + combat::kDueEpsilon >= lifeEnd())
     combat::disappear(object(), objectPool.get());
   else
     skipMoment(Moment::kFrame);  // until the frame its life ends in
@@ -212,14 +211,14 @@ void MoverMissile::onPhysicsStep() {
 void MoverMissile::onFrame() {
   if (waiting()) return;
   const double now = gameTime(*this);
-  if (now + kEpsilon >= timeCount + LifeTime - kMissileSetOffLead) {
+  if (now + combat::kDueEpsilon >= timeCount + LifeTime - kMissileSetOffLead) {
     if (auto* warhead = object().getComponent<Damage>()) {
       timeCount = static_cast<float>(now);
       warhead->Active();
       return;
     }
   }
-  if (now + kEpsilon >= timeCount + LifeTime) {
+  if (now + combat::kDueEpsilon >= timeCount + LifeTime) {
     combat::disappear(object(), objectPool.get());
     return;
   }
