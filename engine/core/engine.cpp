@@ -394,15 +394,20 @@ void Engine::eraseInOrder(std::vector<SceneObject*>& list, SceneObject& o) {
 void Engine::tag(SceneObject& o) { followActivation(o); }
 
 void Engine::untag(SceneObject& o) {
+  std::vector<SceneObject*>* list = o.tagList_;
+  o.tagList_ = nullptr;  // the tag is about to change, or the object to go
   if (!o.onActiveTagList_) return;
   o.onActiveTagList_ = false;
-  auto it = tagged_.find(std::string_view(o.tag_));
-  if (it != tagged_.end()) eraseInOrder(it->second, o);
+  if (list) eraseInOrder(*list, o);
 }
 
 void Engine::followActivation(SceneObject& o) {
-  if (o.onActiveTagList_ == o.activeInHierarchy_ || o.tag_ == kUntagged) return;
-  std::vector<SceneObject*>& list = tagged_[o.tag_];
+  if (o.onActiveTagList_ == o.activeInHierarchy_) return;
+  if (!o.tagList_) {
+    if (o.tag_ == kUntagged) return;
+    o.tagList_ = &tagged_[o.tag_];  // elements of the map stay where they are
+  }
+  std::vector<SceneObject*>& list = *o.tagList_;
   if (o.activeInHierarchy_)
     insertInOrder(list, o);
   else
