@@ -648,10 +648,10 @@ void Engine::runPhase() {
     const PhaseEntry entry = list.entries[i];
     if (entry.order >= limit) break;
     Component* c = entry.component;
-    // On the list means enabled on an active object: switching either off
-    // takes a component off at once.
-    if (!c || !c->started_ || c->destroyed_) continue;
-    assert(c->isActiveAndEnabled());
+    // On the list means started, not destroyed and enabled on an active
+    // object: switching any of that off takes a component off at once.
+    if (!c) continue;
+    assert(c->started_ && c->isActiveAndEnabled());
     const uint64_t inserts = list.inserts;
     if constexpr (P == kPhysicsPhase)
       c->onPhysicsStep();
