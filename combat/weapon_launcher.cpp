@@ -305,8 +305,9 @@ void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
   }
   const Vector3 v = direction + spread;
   const Quaternion rotation = Quaternion::lookRotation(v);
+  // Spawned at this pose, pooled or copied: writing it again would only tell
+  // the physics the shot was moved after it was switched on.
   SceneObject* shot = combat::spawn(missile, position, rotation);
-  shot->transform().setPositionAndRotation(position, rotation);
 
   if (auto* damage = shot->getComponent<DamageBase>()) {
     damage->Owner = Owner;
