@@ -106,10 +106,26 @@ void WeaponLauncher::onFrame() {
   const bool turns = rotateTowardsAim || TorqueObject.serial() != 0;
   if (turns) turnTowardsAim();
   // A loaded gun that neither seeks nor holds a lock has nothing to do here.
-  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1)
+  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1) {
     lockOnAndReload();
-  else if (!turns && turretMounted_)
+    if (Reloading && !turns && turretMounted_ && !Seeker && target.serial() == 0) awaitReload();
+  } else if (!turns && turretMounted_) {
     skipMoment(Moment::kFrame);  // the shot that empties it calls it back
+  }
+}
+
+void WeaponLauncher::awaitReload() {
+  // Nothing but the reload's end to wait for: the frame walk is left until
+  // shortly before it falls due, and the exact test in `lockOnAndReload`
+  // decides in that frame or the next. The lead covers the game time's
+  // rounding to float (far under a millisecond in any level).
+  constexpr double kLead = 1e-3;
+  const double at = static_cast<double>(reloadTimeTemp + ReloadTime) - kLead;
+  if (!combat::callWhenDue(*this, at, [](engine::Component& c, double) {
+        auto& launcher = static_cast<WeaponLauncher&>(c);
+        if (launcher.Reloading) launcher.resumeMoment(Moment::kFrame);
+      }))
+    skipMoment(Moment::kFrame);
 }
 
 void WeaponLauncher::onPhysicsStep() {
