@@ -203,8 +203,8 @@ void AutomaticShooter::onFrame() {
     }
     // The gun group only shows the aim: with no picture shown it is left as
     // it is, and aimed again from the first frame the picture is back.
-    Transform* point = shootingPoint.get();
-    if (point && engine::Camera::pictureShown(engine())) {
+    Transform* point = engine::Camera::pictureShown(engine()) ? shootingPoint.get() : nullptr;
+    if (point) {
       const Vector3 spot = at + t->up() * 10.0f;
       if (turning && point->parent() == turning) {
         // The gun group is only for show: placed by the turn just made, not
