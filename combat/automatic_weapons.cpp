@@ -110,8 +110,12 @@ void AutomaticWeapons::onFrame() {
     if (targetIndex < 0 || targetIndex >= static_cast<int32_t>(visibles.size())) targetIndex = 0;
     const engine::Ref<Transform>& pick = visibles[static_cast<size_t>(targetIndex)];
     if (IsCharacterAlive(pick.get())) {
-      if (!target) wakeTurrets();
-      target = pick;
+      // Confirmed again (the usual frame): the same object, so the turrets
+      // are awake and the reference stays as it is.
+      if (target.serial() != pick.serial()) {
+        if (!target) wakeTurrets();
+        target = pick;
+      }
       hasTarget = true;
     } else {
       hasTarget = false;
