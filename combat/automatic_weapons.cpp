@@ -190,7 +190,10 @@ void AutomaticShooter::onFrame() {
   Transform* t = controller->target.get();
   if (t) {
     const Vector3 at = t->position();
-    Transform* turning = isRotate ? watcher.get() : nullptr;
+    // Usually the turret's own transform, which needs no look-up.
+    Transform* turning = !isRotate                               ? nullptr
+                         : watcher.serial() == object().serial() ? &transform()
+                                                                 : watcher.get();
     Vector3 pivot;
     Quaternion turned;
     if (turning) {

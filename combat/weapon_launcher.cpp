@@ -32,6 +32,12 @@ Vector2 screenSizeOf(const engine::Camera* camera) {
   return {static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight())};
 }
 
+// A pooled shot nearly always comes back to a launcher of its own kind, whose
+// tags it holds already: comparing is cheaper than copying the strings.
+void assignTags(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  if (to != from) to = from;
+}
+
 // A picture of `size` centred on `centre` (y from the top).
 engine::Rect centredOn(Vector2 centre, Vector2 size) { return {centre - size * 0.5f, size}; }
 
@@ -327,15 +333,15 @@ void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
 
   if (auto* damage = shot->getComponent<DamageBase>()) {
     damage->Owner = Owner;
-    damage->TargetTag = TargetTag;
-    damage->IgnoreTag = IgnoreTag;
+    assignTags(damage->TargetTag, TargetTag);
+    assignTags(damage->IgnoreTag, IgnoreTag);
     damage->IgnoreSelf(&object());
   }
   if (auto* mover = shot->getComponent<WeaponBase>()) {
     mover->Owner = Owner;
     mover->Target = target;
-    mover->TargetTag = TargetTag;
-    mover->IgnoreTag = IgnoreTag;
+    assignTags(mover->TargetTag, TargetTag);
+    assignTags(mover->IgnoreTag, IgnoreTag);
   }
   if (RigidbodyProjectile)
     if (auto* body = shot->getComponent<engine::Rigidbody>()) {
