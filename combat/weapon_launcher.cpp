@@ -127,9 +127,10 @@ void WeaponLauncher::awaitReload() {
   // rounding to float (far under a millisecond in any level).
   constexpr double kLead = 1e-3;
   const double at = static_cast<double>(reloadTimeTemp + ReloadTime) - kLead;
+  // Called back whatever happened since (a reload ended or begun by other
+  // code): the frame moment looks and leaves again if it has nothing to do.
   if (!combat::callWhenDue(*this, at, [](engine::Component& c, double) {
-        auto& launcher = static_cast<WeaponLauncher&>(c);
-        if (launcher.Reloading) launcher.resumeMoment(Moment::kFrame);
+        static_cast<WeaponLauncher&>(c).resumeMoment(Moment::kFrame);
       }))
     skipMoment(Moment::kFrame);
 }
