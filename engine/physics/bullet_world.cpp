@@ -1159,6 +1159,7 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
   }
   r.updateInertiaTensor();
   uint32_t f = s.constraints;
+  b.frozen = f != kFreezeNone;
   r.setLinearFactor(btVector3(f & kFreezePositionX ? 0 : 1, f & kFreezePositionY ? 0 : 1,
                               f & kFreezePositionZ ? 0 : 1));
   r.setAngularFactor(btVector3(f & kFreezeRotationX ? 0 : 1, f & kFreezeRotationY ? 0 : 1,
@@ -1768,7 +1769,7 @@ void PhysicsCore::preSubstep() {
       b.substepVelocity = r.getLinearVelocity();
       continue;
     }
-    if (b.body->settings_.constraints != kFreezeNone && !b.kinematic) {
+    if (b.frozen && !b.kinematic) {
       // Bullet applies its factors to forces and impulses, not to every path
       // into the velocity (gyroscopic terms, rotated inertia): enforce them.
       r.setLinearVelocity(r.getLinearVelocity() * r.getLinearFactor());
