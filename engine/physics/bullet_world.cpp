@@ -1058,6 +1058,7 @@ void PhysicsCore::detach(ColliderRec& c) {
     if (b->carried == &c) {
       // The shape leaves with its collider.
       b->carried = nullptr;
+      b->shot = false;
       b->rigid->setCollisionShape(b->compound.get());
       b->info = {b, nullptr, false, false};
     }
@@ -1122,8 +1123,12 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
     c->object->forceActivationState(DISABLE_DEACTIVATION);
   }
   int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  b.shot = false;
   if (b.carried) {
     const bool trigger = b.carried->trigger;
+    const btCollisionShape* shape = b.carried->shape.get();
+    b.shot = trigger && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    b.shotRadius = b.shot ? static_cast<const btSphereShape*>(shape)->getRadius() : 0;
     b.rigid->setCollisionShape(b.carried->shape.get());
     b.rigid->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
     b.info = {&b, b.carried, trigger, false};
@@ -1296,9 +1301,12 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   b.syncedPosition = p;
   b.syncedRotation = q;
   btTransform pose(toBt(q), toBt(p));
+  // Bullet turns the world inertia only as it integrates a spin. The world
+  // inertia is made from the basis alone (every path that sets a basis makes
+  // it): a body only moved keeps it, bit for bit.
+  const bool turned = !sameBasis(pose.getBasis(), b.rigid->getWorldTransform().getBasis());
   b.rigid->setWorldTransform(pose);
-  // Bullet turns the world inertia only as it integrates a spin.
-  b.rigid->updateInertiaTensor();
+  if (turned) b.rigid->updateInertiaTensor();
   // A kinematic body keeps where it was, so that Bullet derives its velocity.
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
@@ -1503,7 +1511,8 @@ bool PhysicsCore::needsSubsteps(float dt) const {
       if (rec->kinematicMoved && rec->inWorld && rec->kinematic && !slowlyMoved(*rec)) return true;
   for (const auto& rec : bodies_) {
     const BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic) continue;
+    // A lone trigger sphere (a shot) is swept along its way instead.
+    if (!b.inWorld || b.kinematic || b.shot) continue;
     const btRigidBody& r = *b.rigid;
     // Still and not pulled: it crosses nothing, turns not, presses on nothing.
     if (isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) && isZero(r.getGravity()))
@@ -1525,8 +1534,6 @@ bool PhysicsCore::needsSubsteps(float dt) const {
     // A body without solid parts of its own meets nothing: one step moves it
     // as well (its followers are judged above).
     if (b.info.empty) continue;
-    // A lone trigger sphere (a shot) is swept along its way instead.
-    if (b.info.trigger && r.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
     if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
     if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
     const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
@@ -1628,10 +1635,8 @@ void PhysicsCore::coverWay(BodyRec& b) {
 // object, centred) that its speed will carry more than a tenth of its
 // diameter this step: Bullet leaves its pairs to the sweep.
 bool PhysicsCore::sweepsWhole(const BodyRec& b, float dt) const {
-  if (!b.carried || !b.carried->trigger) return false;
-  const btCollisionShape* shape = b.rigid->getCollisionShape();
-  if (!shape || shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
-  const btScalar slow = kSlowTravel * 2 * static_cast<const btSphereShape*>(shape)->getRadius();
+  if (!b.shot) return false;
+  const btScalar slow = kSlowTravel * 2 * b.shotRadius;
   return b.rigid->getLinearVelocity().length2() * dt * dt > slow * slow;
 }
 
@@ -1871,16 +1876,19 @@ void PhysicsCore::writeBack() {
     // A body that did not turn since its rotation was last written from this
     // very basis would be given the same rotation again.
     const btMatrix3x3& basis = pose.getBasis();
+    const Vector3 position = fromBt(pose.getOrigin());
     if (b.basisWritten && sameVector(basis[0], b.writtenBasis[0]) &&
         sameVector(basis[1], b.writtenBasis[1]) && sameVector(basis[2], b.writtenBasis[2])) {
-      t.setPosition(fromBt(pose.getOrigin()));
+      t.setPosition(position);
     } else {
-      t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+      t.setPositionAndRotation(position, fromBt(pose.getRotation()));
       b.writtenBasis = basis;
       b.basisWritten = true;
       b.syncedRotation = t.rotation();
     }
-    b.syncedPosition = t.position();
+    // A root transform reads back the position it was given; one with a
+    // parent is read back through the parent's pose.
+    b.syncedPosition = t.parent() ? t.position() : position;
     b.stamp = chainStamp(t);
     for (ColliderRec* c : b.colliders)
       watch_[c->slot].stamp = c->transform == &t ? b.stamp : chainStamp(*c->transform);

@@ -147,6 +147,8 @@ struct alignas(64) BodyRec {
   bool swept = false;           // a shot swept along its way this step instead of paired by Bullet
   bool resting = false;
   bool basisWritten = false;
+  bool shot = false;     // it wears a trigger sphere: its only collider, centred on its object
+  float shotRadius = 0;  // that sphere's radius
   PhysicsCore* core = nullptr;
   Rigidbody* body = nullptr;
   std::unique_ptr<btCompoundShape> compound;
