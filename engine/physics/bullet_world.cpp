@@ -178,12 +178,63 @@ int sphereTouches(const btCollisionShape& shape, const btTransform& pose, const 
   return gap <= 0;
 }
 
+// Whether the way of a sphere from `a` to `b` stays clear of the shape's box
+// in the shape's own frame, widened by the reach of sphereGap and by far more
+// than the rounding of any gap along the way: then no gap on the way is 0 or
+// less, and the search below would find none. Most ways past a hull end here
+// after one look instead of a search.
+bool sweptSphereClear(const btCollisionShape& shape, const btTransform& pose, const btVector3& a,
+                      const btVector3& b, btScalar r) {
+  btVector3 half(0, 0, 0);
+  btScalar reach = r;
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      reach += static_cast<const btSphereShape&>(shape).getRadius();
+      break;
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      half = box.getHalfExtentsWithoutMargin();
+      reach += box.getMargin();
+      break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      half[capsule.getUpAxis()] = capsule.getHalfHeight();
+      reach += capsule.getRadius();
+      break;
+    }
+    default:
+      return false;
+  }
+  const btVector3 from = pose.invXform(a), to = pose.invXform(b);
+  btScalar size = 1;
+  for (int i = 0; i < 3; ++i)
+    size = std::max({size, std::fabs(a[i]), std::fabs(b[i]), std::fabs(pose.getOrigin()[i]),
+                     half[i] + reach});
+  const btVector3 d = to - from;
+  btScalar lo = 0, hi = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar extent = half[i] + reach + btScalar(1e-4) * size;
+    if (std::fabs(d[i]) < btScalar(1e-12)) {
+      if (std::fabs(from[i]) > extent) return true;
+      continue;
+    }
+    btScalar t0 = (-extent - from[i]) / d[i], t1 = (extent - from[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+    if (lo > hi) return true;
+  }
+  return false;
+}
+
 // Whether a sphere moving straight from `a` to `b` touches the shape on the
 // way. Its gap to a convex shape is a convex function along the path, so a
 // golden-section search closes in on the least gap; the gap changes no faster
 // than the path is long, which rules out most shapes after a look or two.
 int sweptSphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& a,
                        const btVector3& b, btScalar r) {
+  if (sweptSphereClear(shape, pose, a, b, r)) return 0;
   btScalar g0 = 0, g1 = 0;
   if (!sphereGap(shape, pose, a, r, g0)) return -1;
   sphereGap(shape, pose, b, r, g1);
