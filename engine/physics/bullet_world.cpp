@@ -209,8 +209,8 @@ bool sweptSphereClear(const btCollisionShape& shape, const btTransform& pose, co
   const btVector3 from = pose.invXform(a), to = pose.invXform(b);
   btScalar size = 1;
   for (int i = 0; i < 3; ++i)
-    size = std::max({size, std::fabs(a[i]), std::fabs(b[i]), std::fabs(pose.getOrigin()[i]),
-                     half[i] + reach});
+    size = std::max(
+        {size, std::fabs(a[i]), std::fabs(b[i]), std::fabs(pose.getOrigin()[i]), half[i] + reach});
   const btVector3 d = to - from;
   btScalar lo = 0, hi = 1;
   for (int i = 0; i < 3; ++i) {
@@ -1110,6 +1110,7 @@ void PhysicsCore::detach(ColliderRec& c) {
       // The shape leaves with its collider.
       b->carried = nullptr;
       b->shot = false;
+      b->triggered = b->hasTriggers;
       b->rigid->setCollisionShape(b->compound.get());
       b->info = {b, nullptr, false, false};
     }
@@ -1188,6 +1189,7 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
     b.rigid->setCollisionFlags(flags);
     b.info = {&b, nullptr, false, b.compound->getNumChildShapes() == 0};
   }
+  b.triggered = b.carried ? b.carried->trigger : b.hasTriggers;
   updateMassProps(b);
   addBodyToWorld(b);
   b.dirty = false;
@@ -1224,6 +1226,8 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
   r.setDamping(1 - std::exp(-std::max(s.drag, 0.0f)), 1 - std::exp(-std::max(s.angularDrag, 0.0f)));
   r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   r.setGravity(s.useGravity && !b.kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+  // A gravity of +0 bits pulls by zeros whatever the factors.
+  b.falls = !isZero(r.getGravity()) && !(r.getGravity() * r.getLinearFactor()).isZero();
   // Sleeping bodies would stop reporting contacts; bodies never sleep.
   r.forceActivationState(DISABLE_DEACTIVATION);
 }
@@ -1514,18 +1518,14 @@ void PhysicsCore::step(float dt) {
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.kinematicMoved = false;
-    // A gravity of +0 bits pulls by zeros whatever the factors.
-    if (whole && b.inWorld && !b.kinematic && !isZero(b.rigid->getGravity()) &&
-        !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
-      falling_.push_back(&b);
+    if (whole && b.inWorld && !b.kinematic && b.falls) falling_.push_back(&b);
     b.touched = false;
     b.stepStart = b.rigid->getWorldTransform();
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
     b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
     if (b.swept) swept_.push_back(&b);
-    if (b.inWorld && !b.kinematic && (b.carried ? b.carried->trigger : b.hasTriggers))
-      sweeping_.push_back(&b);
+    if (b.inWorld && !b.kinematic && b.triggered) sweeping_.push_back(&b);
     if (!b.inWorld || b.apart) continue;
     if (b.kinematic)
       world_->listKinematic(b.rigid.get());
@@ -1793,9 +1793,8 @@ void PhysicsCore::gatherPartners() {
     }
   }
   size_t at = 0;
-  for (auto& rec : bodies_) {
-    BodyRec& b = *rec;
-    if (!b.swept) continue;
+  for (BodyRec* shot : swept_) {
+    BodyRec& b = *shot;
     b.partnerFrom = at;
     b.partnerFill = 0;
     at += static_cast<size_t>(b.partnerCount);

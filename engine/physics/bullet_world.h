@@ -136,7 +136,6 @@ struct alignas(64) BodyRec {
   // would leave it as it is, so they pass it by.
   int stillSteps = 0;
   int partnerCount = -1;        // its broadphase partners, in the core's partners_, once gathered
-  bool dirty = true;            // shape, mass or pairing to rebuild
   bool inWorld = false;         // simulated: in Bullet's world, or apart from it
   bool apart = false;           // dynamic and touching nothing: stepped outside Bullet
   bool kinematic = false;       // as simulated
@@ -146,11 +145,13 @@ struct alignas(64) BodyRec {
   bool touched = false;         // in contact (not a trigger's) during the last step
   bool swept = false;           // a shot swept along its way this step instead of paired by Bullet
   bool resting = false;
-  bool basisWritten = false;
-  bool shot = false;     // it wears a trigger sphere: its only collider, centred on its object
-  float shotRadius = 0;  // that sphere's radius
+  bool falls = false;      // gravity pulls it along some axis it is free to move on
+  bool triggered = false;  // it has triggers: the one it wears, or ones that follow it
+  bool shot = false;       // it wears a trigger sphere: its only collider, centred on its object
+  float shotRadius = 0;    // that sphere's radius
   PhysicsCore* core = nullptr;
   Rigidbody* body = nullptr;
+  bool dirty = true;  // shape, mass or pairing to rebuild
   std::unique_ptr<btCompoundShape> compound;
   ObjectInfo info;
   std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
@@ -165,6 +166,7 @@ struct alignas(64) BodyRec {
   PredictMemo prediction;
   // The basis the transform's rotation was last written from, while nothing else wrote it.
   btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
+  bool basisWritten = false;
 };
 
 struct PairKey {
