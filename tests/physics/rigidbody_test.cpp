@@ -431,4 +431,39 @@ INSTANTIATE_TEST_SUITE_P(All, Placed,
                                                     Quaternion::angleAxis(40, {0, 1, 0})}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fast sphere switched between trigger and solid is stepped as what it
+// has become: made solid it lands on the ground, made a trigger it passes
+// through it (a shot is swept, not paired by the simulation).
+struct SwitchedCase {
+  const char* name;
+  bool triggerAtFirst;
+  bool lands;
+};
+
+class Switched : public testing::TestWithParam<SwitchedCase> {};
+
+TEST_P(Switched, SphereIsSteppedAsWhatItBecame) {
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* o = e.createObject("Ball");
+  o->transform().setPosition({0, 4, 0});
+  auto* sphere = o->addComponent<engine::SphereCollider>();
+  sphere->setIsTrigger(GetParam().triggerAtFirst);
+  Rigidbody* b = body(o);
+  b->setVelocity({0, -20, 0});
+  e.advanceFrame(kStep);
+  sphere->setIsTrigger(!GetParam().triggerAtFirst);
+  e.advanceSeconds(2, kStep);
+  if (GetParam().lands) {
+    EXPECT_NEAR(o->transform().position().y, 0.5f, 0.01f);
+  } else {
+    EXPECT_LT(o->transform().position().y, -5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Switched,
+                         testing::Values(SwitchedCase{"ShotMadeSolid", true, true},
+                                         SwitchedCase{"SolidMadeAShot", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
