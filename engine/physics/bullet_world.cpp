@@ -178,12 +178,63 @@ int sphereTouches(const btCollisionShape& shape, const btTransform& pose, const 
   return gap <= 0;
 }
 
+// Whether the way of a sphere from `a` to `b` stays clear of the shape's box
+// in the shape's own frame, widened by the reach of sphereGap and by far more
+// than the rounding of any gap along the way: then no gap on the way is 0 or
+// less, and the search below would find none. Most ways past a hull end here
+// after one look instead of a search.
+bool sweptSphereClear(const btCollisionShape& shape, const btTransform& pose, const btVector3& a,
+                      const btVector3& b, btScalar r) {
+  btVector3 half(0, 0, 0);
+  btScalar reach = r;
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      reach += static_cast<const btSphereShape&>(shape).getRadius();
+      break;
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      half = box.getHalfExtentsWithoutMargin();
+      reach += box.getMargin();
+      break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      half[capsule.getUpAxis()] = capsule.getHalfHeight();
+      reach += capsule.getRadius();
+      break;
+    }
+    default:
+      return false;
+  }
+  const btVector3 from = pose.invXform(a), to = pose.invXform(b);
+  btScalar size = 1;
+  for (int i = 0; i < 3; ++i)
+    size = std::max(
+        {size, std::fabs(a[i]), std::fabs(b[i]), std::fabs(pose.getOrigin()[i]), half[i] + reach});
+  const btVector3 d = to - from;
+  btScalar lo = 0, hi = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar extent = half[i] + reach + btScalar(1e-4) * size;
+    if (std::fabs(d[i]) < btScalar(1e-12)) {
+      if (std::fabs(from[i]) > extent) return true;
+      continue;
+    }
+    btScalar t0 = (-extent - from[i]) / d[i], t1 = (extent - from[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+    if (lo > hi) return true;
+  }
+  return false;
+}
+
 // Whether a sphere moving straight from `a` to `b` touches the shape on the
 // way. Its gap to a convex shape is a convex function along the path, so a
 // golden-section search closes in on the least gap; the gap changes no faster
 // than the path is long, which rules out most shapes after a look or two.
 int sweptSphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& a,
                        const btVector3& b, btScalar r) {
+  if (sweptSphereClear(shape, pose, a, b, r)) return 0;
   btScalar g0 = 0, g1 = 0;
   if (!sphereGap(shape, pose, a, r, g0)) return -1;
   sphereGap(shape, pose, b, r, g1);
@@ -1058,6 +1109,8 @@ void PhysicsCore::detach(ColliderRec& c) {
     if (b->carried == &c) {
       // The shape leaves with its collider.
       b->carried = nullptr;
+      b->shot = false;
+      b->triggered = b->hasTriggers;
       b->rigid->setCollisionShape(b->compound.get());
       b->info = {b, nullptr, false, false};
     }
@@ -1122,8 +1175,12 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
     c->object->forceActivationState(DISABLE_DEACTIVATION);
   }
   int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  b.shot = false;
   if (b.carried) {
     const bool trigger = b.carried->trigger;
+    const btCollisionShape* shape = b.carried->shape.get();
+    b.shot = trigger && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    b.shotRadius = b.shot ? static_cast<const btSphereShape*>(shape)->getRadius() : 0;
     b.rigid->setCollisionShape(b.carried->shape.get());
     b.rigid->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
     b.info = {&b, b.carried, trigger, false};
@@ -1132,6 +1189,7 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
     b.rigid->setCollisionFlags(flags);
     b.info = {&b, nullptr, false, b.compound->getNumChildShapes() == 0};
   }
+  b.triggered = b.carried ? b.carried->trigger : b.hasTriggers;
   updateMassProps(b);
   addBodyToWorld(b);
   b.dirty = false;
@@ -1159,6 +1217,7 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
   }
   r.updateInertiaTensor();
   uint32_t f = s.constraints;
+  b.frozen = f != kFreezeNone;
   r.setLinearFactor(btVector3(f & kFreezePositionX ? 0 : 1, f & kFreezePositionY ? 0 : 1,
                               f & kFreezePositionZ ? 0 : 1));
   r.setAngularFactor(btVector3(f & kFreezeRotationX ? 0 : 1, f & kFreezeRotationY ? 0 : 1,
@@ -1167,6 +1226,8 @@ void PhysicsCore::updateMassProps(BodyRec& b) {
   r.setDamping(1 - std::exp(-std::max(s.drag, 0.0f)), 1 - std::exp(-std::max(s.angularDrag, 0.0f)));
   r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   r.setGravity(s.useGravity && !b.kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+  // A gravity of +0 bits pulls by zeros whatever the factors.
+  b.falls = !isZero(r.getGravity()) && !(r.getGravity() * r.getLinearFactor()).isZero();
   // Sleeping bodies would stop reporting contacts; bodies never sleep.
   r.forceActivationState(DISABLE_DEACTIVATION);
 }
@@ -1295,9 +1356,12 @@ void PhysicsCore::syncBodyPose(BodyRec& b) {
   b.syncedPosition = p;
   b.syncedRotation = q;
   btTransform pose(toBt(q), toBt(p));
+  // Bullet turns the world inertia only as it integrates a spin. The world
+  // inertia is made from the basis alone (every path that sets a basis makes
+  // it): a body only moved keeps it, bit for bit.
+  const bool turned = !sameBasis(pose.getBasis(), b.rigid->getWorldTransform().getBasis());
   b.rigid->setWorldTransform(pose);
-  // Bullet turns the world inertia only as it integrates a spin.
-  b.rigid->updateInertiaTensor();
+  if (turned) b.rigid->updateInertiaTensor();
   // A kinematic body keeps where it was, so that Bullet derives its velocity.
   if (!b.kinematic) b.rigid->setInterpolationWorldTransform(pose);
   if (!b.inWorld) return;
@@ -1454,18 +1518,14 @@ void PhysicsCore::step(float dt) {
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
     b.kinematicMoved = false;
-    // A gravity of +0 bits pulls by zeros whatever the factors.
-    if (whole && b.inWorld && !b.kinematic && !isZero(b.rigid->getGravity()) &&
-        !(b.rigid->getGravity() * b.rigid->getLinearFactor()).isZero())
-      falling_.push_back(&b);
+    if (whole && b.inWorld && !b.kinematic && b.falls) falling_.push_back(&b);
     b.touched = false;
     b.stepStart = b.rigid->getWorldTransform();
     b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
     b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
     if (b.swept) swept_.push_back(&b);
-    if (b.inWorld && !b.kinematic && (b.carried ? b.carried->trigger : b.hasTriggers))
-      sweeping_.push_back(&b);
+    if (b.inWorld && !b.kinematic && b.triggered) sweeping_.push_back(&b);
     if (!b.inWorld || b.apart) continue;
     if (b.kinematic)
       world_->listKinematic(b.rigid.get());
@@ -1502,7 +1562,8 @@ bool PhysicsCore::needsSubsteps(float dt) const {
       if (rec->kinematicMoved && rec->inWorld && rec->kinematic && !slowlyMoved(*rec)) return true;
   for (const auto& rec : bodies_) {
     const BodyRec& b = *rec;
-    if (!b.inWorld || b.kinematic) continue;
+    // A lone trigger sphere (a shot) is swept along its way instead.
+    if (!b.inWorld || b.kinematic || b.shot) continue;
     const btRigidBody& r = *b.rigid;
     // Still and not pulled: it crosses nothing, turns not, presses on nothing.
     if (isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) && isZero(r.getGravity()))
@@ -1524,8 +1585,6 @@ bool PhysicsCore::needsSubsteps(float dt) const {
     // A body without solid parts of its own meets nothing: one step moves it
     // as well (its followers are judged above).
     if (b.info.empty) continue;
-    // A lone trigger sphere (a shot) is swept along its way instead.
-    if (b.info.trigger && r.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
     if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
     if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
     const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
@@ -1627,10 +1686,8 @@ void PhysicsCore::coverWay(BodyRec& b) {
 // object, centred) that its speed will carry more than a tenth of its
 // diameter this step: Bullet leaves its pairs to the sweep.
 bool PhysicsCore::sweepsWhole(const BodyRec& b, float dt) const {
-  if (!b.carried || !b.carried->trigger) return false;
-  const btCollisionShape* shape = b.rigid->getCollisionShape();
-  if (!shape || shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
-  const btScalar slow = kSlowTravel * 2 * static_cast<const btSphereShape*>(shape)->getRadius();
+  if (!b.shot) return false;
+  const btScalar slow = kSlowTravel * 2 * b.shotRadius;
   return b.rigid->getLinearVelocity().length2() * dt * dt > slow * slow;
 }
 
@@ -1736,9 +1793,8 @@ void PhysicsCore::gatherPartners() {
     }
   }
   size_t at = 0;
-  for (auto& rec : bodies_) {
-    BodyRec& b = *rec;
-    if (!b.swept) continue;
+  for (BodyRec* shot : swept_) {
+    BodyRec& b = *shot;
     b.partnerFrom = at;
     b.partnerFill = 0;
     at += static_cast<size_t>(b.partnerCount);
@@ -1768,7 +1824,7 @@ void PhysicsCore::preSubstep() {
       b.substepVelocity = r.getLinearVelocity();
       continue;
     }
-    if (b.body->settings_.constraints != kFreezeNone && !b.kinematic) {
+    if (b.frozen && !b.kinematic) {
       // Bullet applies its factors to forces and impulses, not to every path
       // into the velocity (gyroscopic terms, rotated inertia): enforce them.
       r.setLinearVelocity(r.getLinearVelocity() * r.getLinearFactor());
@@ -1870,16 +1926,19 @@ void PhysicsCore::writeBack() {
     // A body that did not turn since its rotation was last written from this
     // very basis would be given the same rotation again.
     const btMatrix3x3& basis = pose.getBasis();
+    const Vector3 position = fromBt(pose.getOrigin());
     if (b.basisWritten && sameVector(basis[0], b.writtenBasis[0]) &&
         sameVector(basis[1], b.writtenBasis[1]) && sameVector(basis[2], b.writtenBasis[2])) {
-      t.setPosition(fromBt(pose.getOrigin()));
+      t.setPosition(position);
     } else {
-      t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
+      t.setPositionAndRotation(position, fromBt(pose.getRotation()));
       b.writtenBasis = basis;
       b.basisWritten = true;
       b.syncedRotation = t.rotation();
     }
-    b.syncedPosition = t.position();
+    // A root transform reads back the position it was given; one with a
+    // parent is read back through the parent's pose.
+    b.syncedPosition = t.parent() ? t.position() : position;
     b.stamp = chainStamp(t);
     for (ColliderRec* c : b.colliders)
       watch_[c->slot].stamp = c->transform == &t ? b.stamp : chainStamp(*c->transform);

@@ -124,29 +124,41 @@ struct ColliderRec {
   bool poseDirty = true;
 };
 
-struct BodyRec {
+// The fields every per-body pass of a step reads sit together at the front,
+// on one cache line of their own; what only a few passes read follows.
+struct alignas(64) BodyRec {
+  std::unique_ptr<btRigidBody> rigid;
+  Transform* transform = nullptr;  // the body's, fixed for its life
+  ColliderRec* carried = nullptr;  // the collider whose shape the body itself wears
+  uint64_t stamp = 0;
+  // Steps ended where they began, at rest, since the transform, shape or
+  // bounds were last changed from outside; while at rest, Bullet's steps
+  // would leave it as it is, so they pass it by.
+  int stillSteps = 0;
+  int partnerCount = -1;        // its broadphase partners, in the core's partners_, once gathered
+  bool inWorld = false;         // simulated: in Bullet's world, or apart from it
+  bool apart = false;           // dynamic and touching nothing: stepped outside Bullet
+  bool kinematic = false;       // as simulated
+  bool hasTriggers = false;     // with objects of their own that follow the body
+  bool frozen = false;          // some of its axes are frozen (its settings' constraints)
+  bool kinematicMoved = false;  // a kinematic body moved since the last step
+  bool touched = false;         // in contact (not a trigger's) during the last step
+  bool swept = false;           // a shot swept along its way this step instead of paired by Bullet
+  bool resting = false;
+  bool falls = false;      // gravity pulls it along some axis it is free to move on
+  bool triggered = false;  // it has triggers: the one it wears, or ones that follow it
+  bool shot = false;       // it wears a trigger sphere: its only collider, centred on its object
+  float shotRadius = 0;    // that sphere's radius
   PhysicsCore* core = nullptr;
   Rigidbody* body = nullptr;
-  Transform* transform = nullptr;  // the body's, fixed for its life
+  bool dirty = true;  // shape, mass or pairing to rebuild
   std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btRigidBody> rigid;
   ObjectInfo info;
   std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
-  bool dirty = true;                    // shape, mass or pairing to rebuild
-  bool inWorld = false;                 // simulated: in Bullet's world, or apart from it
-  bool apart = false;                   // dynamic and touching nothing: stepped outside Bullet
-  bool kinematic = false;               // as simulated
-  bool hasTriggers = false;             // with objects of their own that follow the body
-  ColliderRec* carried = nullptr;       // the collider whose shape the body itself wears
-  uint64_t stamp = 0;
   Vector3 syncedPosition;
   Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
   btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
-  bool kinematicMoved = false;                         // a kinematic body moved since the last step
-  bool touched = false;   // in contact (not a trigger's) during the last step
-  bool swept = false;     // a shot swept along its way this step instead of paired by Bullet
-  int partnerCount = -1;  // its broadphase partners, in the core's partners_, once gathered
   size_t partnerFrom = 0, partnerFill = 0;
   uint64_t solveRound = 0;  // the substep whose solver took the body
   btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
@@ -155,11 +167,6 @@ struct BodyRec {
   // The basis the transform's rotation was last written from, while nothing else wrote it.
   btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
   bool basisWritten = false;
-  // Steps ended where they began, at rest, since the transform, shape or
-  // bounds were last changed from outside; while at rest, Bullet's steps
-  // would leave it as it is, so they pass it by.
-  int stillSteps = 0;
-  bool resting = false;
 };
 
 struct PairKey {

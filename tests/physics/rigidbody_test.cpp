@@ -393,4 +393,77 @@ TEST(Rigidbody, SameSceneGivesTheSameTrackEveryRun) {
   EXPECT_EQ(run(), run());
 }
 
+// A body placed anew by its transform between steps, only moved or turned
+// too, spins under a torque exactly as one set there from the start: its
+// world inertia follows the pose it was given.
+struct PlacedCase {
+  const char* name;
+  Quaternion turn;  // applied with the move
+};
+
+class Placed : public testing::TestWithParam<PlacedCase> {};
+
+TEST_P(Placed, SpinsAsABodySetThereFromTheStart) {
+  const Quaternion first = Quaternion::euler(20, 35, 10);
+  const Quaternion then = GetParam().turn * first;
+  const Vector3 there{7, 1, -3};
+  auto run = [&](bool placedLater) {
+    engine::Engine e;
+    engine::SceneObject* o = box(e, "Hull", placedLater ? Vector3{} : there, {1, 2, 6});
+    o->transform().setRotation(placedLater ? first : then);
+    Rigidbody* b = body(o, false);
+    e.advanceFrame(kStep);
+    if (placedLater) o->transform().setPositionAndRotation(there, then);
+    e.advanceFrame(kStep);
+    b->addTorque({3, -2, 5}, ForceMode::Impulse);
+    e.advanceFrames(20, kStep);
+    Vector3 p = o->transform().position();
+    Quaternion q = o->transform().rotation();
+    Vector3 w = b->angularVelocity();
+    return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, q.w, w.x, w.y, w.z};
+  };
+  EXPECT_EQ(run(true), run(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Placed,
+                         testing::Values(PlacedCase{"MovedOnly", Quaternion::identity()},
+                                         PlacedCase{"MovedAndTurned",
+                                                    Quaternion::angleAxis(40, {0, 1, 0})}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A fast sphere switched between trigger and solid is stepped as what it
+// has become: made solid it lands on the ground, made a trigger it passes
+// through it (a shot is swept, not paired by the simulation).
+struct SwitchedCase {
+  const char* name;
+  bool triggerAtFirst;
+  bool lands;
+};
+
+class Switched : public testing::TestWithParam<SwitchedCase> {};
+
+TEST_P(Switched, SphereIsSteppedAsWhatItBecame) {
+  engine::Engine e;
+  ground(e);
+  engine::SceneObject* o = e.createObject("Ball");
+  o->transform().setPosition({0, 4, 0});
+  auto* sphere = o->addComponent<engine::SphereCollider>();
+  sphere->setIsTrigger(GetParam().triggerAtFirst);
+  Rigidbody* b = body(o);
+  b->setVelocity({0, -20, 0});
+  e.advanceFrame(kStep);
+  sphere->setIsTrigger(!GetParam().triggerAtFirst);
+  e.advanceSeconds(2, kStep);
+  if (GetParam().lands) {
+    EXPECT_NEAR(o->transform().position().y, 0.5f, 0.01f);
+  } else {
+    EXPECT_LT(o->transform().position().y, -5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Switched,
+                         testing::Values(SwitchedCase{"ShotMadeSolid", true, true},
+                                         SwitchedCase{"SolidMadeAShot", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
