@@ -63,21 +63,27 @@ void LevelController::StartLevel(int level) {
 }
 
 void LevelController::DoUpdate() {
-  if (TimerText && Timer)
-    TimerText->text =
-        timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
-  if (!levelDiscriptionText2) return;
-  auto show = [this](int64_t kind, int64_t done, int64_t of) {
-    const std::array<int64_t, 3> figures{kind, done, of};
-    if (figures != objectiveFigures_) {
-      objectiveFigures_ = figures;
-      objectiveLine_ = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
-                       " / " + Orvik::Padded(of, 2);
+  // Read every frame, changed about once a second: a label is written only
+  // when the figures it shows have changed.
+  if (engine::Text* timer = TimerText.get(); timer && Timer) {
+    const TimerShown now{timer, Timer.get(), timerRanOut, Timer->count(), Timer->seconds};
+    if (!(now == timerShown_)) {
+      timerShown_ = now;
+      timer->text =
+          timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
     }
-    levelDiscriptionText2->text = objectiveLine_;
+  }
+  engine::Text* objectiveText = levelDiscriptionText2.get();
+  if (!objectiveText) return;
+  auto show = [&](int64_t kind, int64_t done, int64_t of) {
+    const ObjectiveShown now{objectiveText, {kind, done, of}};
+    if (now == objectiveShown_) return;
+    objectiveShown_ = now;
+    objectiveText->text = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
+                          " / " + Orvik::Padded(of, 2);
   };
-  if (currentCourse)
-    show(0, currentCourse->currentCheckPointIndex(), currentCourse->LastCheckPoint());
+  if (CheckPoints* course = currentCourse.get())
+    show(0, course->currentCheckPointIndex(), course->LastCheckPoint());
   else if (MultiTask* objective = currnetLevel.get())
     show(1, objective->tasks.AttemptCounter, objective->tasks.requireNoOfAttempt);
 }
