@@ -63,24 +63,31 @@ void LevelController::StartLevel(int level) {
 }
 
 void LevelController::DoUpdate() {
-  // Read every frame, changed about once a second: a label is written only
-  // when the figures it shows have changed.
+  // Read every frame, changed about once a second: a line is composed again
+  // only when its figures have changed, and a label is written only when it
+  // shows something else (whatever else wrote it, the next frame mends it).
+  auto put = [](engine::Text& label, const std::string& line) {
+    if (label.text != line) label.text = line;
+  };
   if (engine::Text* timer = TimerText.get(); timer && Timer) {
-    const TimerShown now{timer, Timer.get(), timerRanOut, Timer->count(), Timer->seconds};
+    const TimerShown now{Timer.get(), timerRanOut, Timer->count(), Timer->seconds};
     if (!(now == timerShown_)) {
       timerShown_ = now;
-      timer->text =
+      timerLine_ =
           timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
     }
+    put(*timer, timerLine_);
   }
   engine::Text* objectiveText = levelDiscriptionText2.get();
   if (!objectiveText) return;
   auto show = [&](int64_t kind, int64_t done, int64_t of) {
-    const ObjectiveShown now{objectiveText, {kind, done, of}};
-    if (now == objectiveShown_) return;
-    objectiveShown_ = now;
-    objectiveText->text = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
-                          " / " + Orvik::Padded(of, 2);
+    const std::array<int64_t, 3> figures{kind, done, of};
+    if (figures != objectiveFigures_) {
+      objectiveFigures_ = figures;
+      objectiveLine_ = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
+                       " / " + Orvik::Padded(of, 2);
+    }
+    put(*objectiveText, objectiveLine_);
   };
   if (CheckPoints* course = currentCourse.get())
     show(0, course->currentCheckPointIndex(), course->LastCheckPoint());

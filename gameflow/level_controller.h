@@ -77,12 +77,11 @@ class LevelController {
   void Revive();
 
   bool timerRanOut = false;
-  // What the two labels were last written from: the label itself, and the
+  // The two lines as last composed, with what they were composed from: the
   // timer and its count, or the objective's kind (course or kills) and
   // figures. Checked every frame; they change about once a second, at a
-  // kill or at a checkpoint. Nothing else writes these labels.
+  // kill or at a checkpoint.
   struct TimerShown {
-    const engine::Text* label = nullptr;
     const Orvik::TimeCounter* timer = nullptr;
     bool ranOut = false;
     int32_t count = 0;
@@ -90,12 +89,9 @@ class LevelController {
     bool operator==(const TimerShown&) const = default;
   };
   TimerShown timerShown_;
-  struct ObjectiveShown {
-    const engine::Text* label = nullptr;
-    std::array<int64_t, 3> figures{-1, -1, -1};
-    bool operator==(const ObjectiveShown&) const = default;
-  };
-  ObjectiveShown objectiveShown_;
+  std::string timerLine_;
+  std::string objectiveLine_;
+  std::array<int64_t, 3> objectiveFigures_{-1, -1, -1};
 
  public:
   // The current timer has run out: it reads 00 : 00, never a negative count.

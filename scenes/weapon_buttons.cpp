@@ -54,7 +54,7 @@ void WeaponPackHud::onFrame() {
   if (!armed || !text) return;
   WeaponLauncher* first = packs->GetCurrentWeapon();
   if (!first) {
-    text->text = "";
+    if (!text->text.empty()) text->text.clear();
     built_ = false;
     return;
   }
