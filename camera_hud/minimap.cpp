@@ -102,17 +102,19 @@ void MiniMap::onFirstFrame() {
 
 void MiniMap::ChechingComponents() {
   // What a search of the scene for markers finds: those on active objects,
-  // enabled or not, none on the way out. One pass gives each found marker
-  // its icon as well: making an icon adds objects, never markers, so the
-  // list walked does not change under the pass and each marker is read once.
+  // enabled or not, none on the way out.
   targets.clear();
-  std::vector<MiniMapComponent*>& markers = markersOf(engine());
-  for (size_t m = 0; m < markers.size(); ++m) {
-    MiniMapComponent* marker = markers[m];
+  for (MiniMapComponent* marker : markersOf(engine())) {
     const engine::SceneObject& o = marker->object();
     if (!o.activeInHierarchy() || o.isDestroyed() || marker->isDestroyed()) continue;
     targets.emplace_back(marker);
-    if (liveIcon(*marker)) continue;
+  }
+  state_.scanned = true;
+
+  // By index: making an icon adds objects, never markers to this list.
+  for (size_t i = 0; i < targets.size(); ++i) {
+    MiniMapComponent* marker = targets[i].get();
+    if (!marker || liveIcon(*marker)) continue;
     // A disabled marker has given its icon up; it gets a new one once enabled.
     if (!marker->enabled()) continue;
     const int32_t index = marker->pointerIndex;
@@ -124,7 +126,6 @@ void MiniMap::ChechingComponents() {
     if (!icon->activeSelf()) icon->setActive(true);
     marker->pointer = icon->getComponent<engine::UiRect>();
   }
-  state_.scanned = true;
 }
 
 Vector2 MiniMap::WorldToCanvasPosition(const engine::UiRect& canvas, const engine::Camera& camera,
