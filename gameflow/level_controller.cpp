@@ -80,19 +80,19 @@ void LevelController::DoUpdate() {
   }
   engine::Text* objectiveText = levelDiscriptionText2.get();
   if (!objectiveText) return;
-  auto show = [&](int64_t kind, int64_t done, int64_t of) {
-    const std::array<int64_t, 3> figures{kind, done, of};
-    if (figures != objectiveFigures_) {
-      objectiveFigures_ = figures;
-      objectiveLine_ = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
-                       " / " + Orvik::Padded(of, 2);
-    }
-    put(*objectiveText, objectiveLine_);
-  };
+  std::array<int64_t, 3> figures;  // kind (course 0, kills 1), done, of
   if (CheckPoints* course = currentCourse.get())
-    show(0, course->currentCheckPointIndex(), course->LastCheckPoint());
+    figures = {0, course->currentCheckPointIndex(), course->LastCheckPoint()};
   else if (MultiTask* objective = currnetLevel.get())
-    show(1, objective->tasks.AttemptCounter, objective->tasks.requireNoOfAttempt);
+    figures = {1, objective->tasks.AttemptCounter, objective->tasks.requireNoOfAttempt};
+  else
+    return;
+  if (figures != objectiveFigures_) {
+    objectiveFigures_ = figures;
+    objectiveLine_ = (figures[0] == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") +
+                     Orvik::Padded(figures[1], 2) + " / " + Orvik::Padded(figures[2], 2);
+  }
+  put(*objectiveText, objectiveLine_);
 }
 
 void LevelController::SwitchObject() {
