@@ -110,8 +110,12 @@ void AutomaticWeapons::onFrame() {
     if (targetIndex < 0 || targetIndex >= static_cast<int32_t>(visibles.size())) targetIndex = 0;
     const engine::Ref<Transform>& pick = visibles[static_cast<size_t>(targetIndex)];
     if (IsCharacterAlive(pick.get())) {
-      if (!target) wakeTurrets();
-      target = pick;
+      // Confirmed again (the usual frame): the same object, so the turrets
+      // are awake and the reference stays as it is.
+      if (target.serial() != pick.serial()) {
+        if (!target) wakeTurrets();
+        target = pick;
+      }
       hasTarget = true;
     } else {
       hasTarget = false;
@@ -186,7 +190,10 @@ void AutomaticShooter::onFrame() {
   Transform* t = controller->target.get();
   if (t) {
     const Vector3 at = t->position();
-    Transform* turning = isRotate ? watcher.get() : nullptr;
+    // Usually the turret's own transform, which needs no look-up.
+    Transform* turning = !isRotate                               ? nullptr
+                         : watcher.serial() == object().serial() ? &transform()
+                                                                 : watcher.get();
     Vector3 pivot;
     Quaternion turned;
     if (turning) {
@@ -203,8 +210,8 @@ void AutomaticShooter::onFrame() {
     }
     // The gun group only shows the aim: with no picture shown it is left as
     // it is, and aimed again from the first frame the picture is back.
-    Transform* point = shootingPoint.get();
-    if (point && engine::Camera::pictureShown(engine())) {
+    Transform* point = engine::Camera::pictureShown(engine()) ? shootingPoint.get() : nullptr;
+    if (point) {
       const Vector3 spot = at + t->up() * 10.0f;
       if (turning && point->parent() == turning) {
         // The gun group is only for show: placed by the turn just made, not

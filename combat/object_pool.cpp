@@ -31,28 +31,36 @@ class DueCalls : public engine::EngineSystem {
   }
 
   void add(engine::Component& component, double at, DueCall call) {
-    queue_.push_back({at, &component, call});
-    std::push_heap(queue_.begin(), queue_.end(), later);
+    queue_.push_back({at, component.slot(), component.serial(), call});
+    std::push_heap(queue_.begin(), queue_.end(), Later{});
   }
 
   void beforeFrame() override {
     if (queue_.empty()) return;
     const double now = engine_.time().time();
     while (!queue_.empty() && now + kDueEpsilon >= queue_.front().at) {
-      std::pop_heap(queue_.begin(), queue_.end(), later);
+      std::pop_heap(queue_.begin(), queue_.end(), Later{});
       const Entry due = queue_.back();
       queue_.pop_back();
-      if (engine::Component* component = due.component.get()) due.call(*component, due.at);
+      if (auto* component =
+              static_cast<engine::Component*>(engine::Tracked::lookup(due.slot, due.serial)))
+        due.call(*component, due.at);
     }
   }
 
  private:
+  // The component by its slot and serial, as a reference holds it, so that
+  // the heap moves plain values: a reference's copy asks whether copies are
+  // being recorded, and the heap copies entries at every step.
   struct Entry {
     double at;
-    engine::Ref<engine::Component> component;
+    uint32_t slot;
+    uint64_t serial;
     DueCall call;
   };
-  static bool later(const Entry& a, const Entry& b) { return a.at > b.at; }
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const { return a.at > b.at; }
+  };
   engine::Engine& engine_;
   std::vector<Entry> queue_;  // a heap; keeps its capacity
 };
@@ -177,8 +185,10 @@ void ObjectPool::OnSpawn(Vector3 position, Vector3 scale, Quaternion rotation, S
   for (size_t i = 0; i < trailRenderers_.size(); ++i)
     if (engine::TrailRenderer* trail = trailRenderers_[i].get()) trail->time = trailTimes_[i];
   Active = true;
+  const uint32_t enables = enables_;
   object().setActive(true);
-  startTimedReturn();
+  // Switched on just now, `onEnable` has set the timed return already.
+  if (enables_ == enables || LifeTime <= 0) startTimedReturn();
 }
 
 void ObjectPool::Destroying() {
@@ -231,6 +241,7 @@ void ObjectPool::awaitReturn() {
 }
 
 void ObjectPool::onEnable() {
+  ++enables_;
   if (LifeTime > 0) startTimedReturn();
 }
 

@@ -98,6 +98,7 @@ class ObjectPool : public engine::Component {
   double returnAt_ = -1;
   engine::Ref<ObjectPoolManager> manager_;
   bool onFreeList_ = false;
+  uint32_t enables_ = 0;  // `onEnable` calls, so a spawn sees whether it ran
 };
 
 // The scene's pool manager, or none: a scene without one runs without pooling.

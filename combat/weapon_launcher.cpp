@@ -32,6 +32,12 @@ Vector2 screenSizeOf(const engine::Camera* camera) {
   return {static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight())};
 }
 
+// A pooled shot nearly always comes back to a launcher of its own kind, whose
+// tags it holds already: comparing is cheaper than copying the strings.
+void assignTags(std::vector<std::string>& to, const std::vector<std::string>& from) {
+  if (to != from) to = from;
+}
+
 // A picture of `size` centred on `centre` (y from the top).
 engine::Rect centredOn(Vector2 centre, Vector2 size) { return {centre - size * 0.5f, size}; }
 
@@ -106,10 +112,27 @@ void WeaponLauncher::onFrame() {
   const bool turns = rotateTowardsAim || TorqueObject.serial() != 0;
   if (turns) turnTowardsAim();
   // A loaded gun that neither seeks nor holds a lock has nothing to do here.
-  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1)
+  if (Seeker || target.serial() != 0 || Reloading || Ammo < 1) {
     lockOnAndReload();
-  else if (!turns && turretMounted_)
+    if (Reloading && !turns && turretMounted_ && !Seeker && target.serial() == 0) awaitReload();
+  } else if (!turns && turretMounted_) {
     skipMoment(Moment::kFrame);  // the shot that empties it calls it back
+  }
+}
+
+void WeaponLauncher::awaitReload() {
+  // Nothing but the reload's end to wait for: the frame walk is left until
+  // shortly before it falls due, and the exact test in `lockOnAndReload`
+  // decides in that frame or the next. The lead covers the game time's
+  // rounding to float (far under a millisecond in any level).
+  constexpr double kLead = 1e-3;
+  const double at = static_cast<double>(reloadTimeTemp + ReloadTime) - kLead;
+  // Called back whatever happened since (a reload ended or begun by other
+  // code): the frame moment looks and leaves again if it has nothing to do.
+  if (!combat::callWhenDue(*this, at, [](engine::Component& c, double) {
+        static_cast<WeaponLauncher&>(c).resumeMoment(Moment::kFrame);
+      }))
+    skipMoment(Moment::kFrame);
 }
 
 void WeaponLauncher::onPhysicsStep() {
@@ -305,20 +328,21 @@ void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
   }
   const Vector3 v = direction + spread;
   const Quaternion rotation = Quaternion::lookRotation(v);
+  // Spawned at this pose, pooled or copied: writing it again would only tell
+  // the physics the shot was moved after it was switched on.
   SceneObject* shot = combat::spawn(missile, position, rotation);
-  shot->transform().setPositionAndRotation(position, rotation);
 
   if (auto* damage = shot->getComponent<DamageBase>()) {
     damage->Owner = Owner;
-    damage->TargetTag = TargetTag;
-    damage->IgnoreTag = IgnoreTag;
+    assignTags(damage->TargetTag, TargetTag);
+    assignTags(damage->IgnoreTag, IgnoreTag);
     damage->IgnoreSelf(&object());
   }
   if (auto* mover = shot->getComponent<WeaponBase>()) {
     mover->Owner = Owner;
     mover->Target = target;
-    mover->TargetTag = TargetTag;
-    mover->IgnoreTag = IgnoreTag;
+    assignTags(mover->TargetTag, TargetTag);
+    assignTags(mover->IgnoreTag, IgnoreTag);
   }
   if (RigidbodyProjectile)
     if (auto* body = shot->getComponent<engine::Rigidbody>()) {

@@ -130,6 +130,9 @@ class WeaponLauncher : public WeaponBase {
 
  public:
   bool Reloading = false;
+  // Left of the reload, 1 to 0. A turret's launcher, which waits out its
+  // reload out of the frame walk, brings it up to date only in the frames
+  // around the reload's end.
   float ReloadingProcess = 0;
   engine::Ref<engine::SceneObject> CrosshairObject;
 
@@ -155,7 +158,8 @@ class WeaponLauncher : public WeaponBase {
   void Shoot();
   // Made a turret's launcher (by its `AutomaticShooter`): its settings are the
   // template's for good, so while it is loaded and neither seeks, turns nor
-  // spins it leaves the frame moment, until a shot empties it, and aiming
+  // spins it leaves the frame moment, until a shot empties it (and again
+  // while it reloads, until the reload is nearly due), and aiming
   // straight ahead it leaves the physics step after its first.
   void mountOnTurret() { turretMounted_ = true; }
   // Drops the locked target and restarts the lock-on delay.
@@ -182,6 +186,8 @@ class WeaponLauncher : public WeaponBase {
   void aimingStep();
   void turnTowardsAim();
   void lockOnAndReload();
+  // A turret's launcher out of the frame walk until its reload is nearly due.
+  void awaitReload();
   // What one HUD pass sees, read once for all its markers.
   struct HudView {
     engine::Camera* camera;

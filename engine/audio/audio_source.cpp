@@ -107,29 +107,4 @@ AudioSource* AudioSource::playClipAtPoint(AudioClipPtr clip, Vector3 position, f
   return source;
 }
 
-bool AudioSource::advance(float seconds) {
-  float step = seconds * std::max(pitch, 0.0f);
-  if (playback_.playing) {
-    float length = clip ? clip->length() : 0;
-    playback_.time += step;
-    if (!clip) {
-      playback_.playing = false;
-      playback_.time = 0;
-    } else if (loop) {
-      // Within the clip the remainder is the time itself: the call is for the wrap.
-      if (!(playback_.time >= 0 && playback_.time < length))
-        playback_.time = length > 0 ? std::fmod(playback_.time, length) : 0;
-    } else if (playback_.time >= length) {
-      playback_.playing = false;
-      playback_.time = 0;
-    }
-  }
-  auto& shots = playback_.oneShots;
-  for (Voice& v : shots) v.time += step;
-  shots.erase(std::remove_if(shots.begin(), shots.end(),
-                             [](const Voice& v) { return v.time >= v.clip->length(); }),
-              shots.end());
-  return sounding();
-}
-
 }  // namespace engine

@@ -3,6 +3,8 @@
 // overlapping one-shots. The AudioSystem advances playback in real time
 // scaled by the pitch and hands what sounds to the audio device each frame.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -95,5 +97,34 @@ class AudioSource : public Component {
   size_t registryIndex_ = kUnlisted;
   size_t enabledIndex_ = kUnlisted;  // in its list of enabled sources
 };
+
+// Here so that the audio system's pass over every sounding source, each
+// frame, has it inline.
+inline bool AudioSource::advance(float seconds) {
+  float step = seconds * std::max(pitch, 0.0f);
+  if (playback_.playing) {
+    float length = clip ? clip->length() : 0;
+    playback_.time += step;
+    if (!clip) {
+      playback_.playing = false;
+      playback_.time = 0;
+    } else if (loop) {
+      // Within the clip the remainder is the time itself: the call is for the wrap.
+      if (!(playback_.time >= 0 && playback_.time < length))
+        playback_.time = length > 0 ? std::fmod(playback_.time, length) : 0;
+    } else if (playback_.time >= length) {
+      playback_.playing = false;
+      playback_.time = 0;
+    }
+  }
+  auto& shots = playback_.oneShots;
+  if (!shots.empty()) {
+    for (Voice& v : shots) v.time += step;
+    shots.erase(std::remove_if(shots.begin(), shots.end(),
+                               [](const Voice& v) { return v.time >= v.clip->length(); }),
+                shots.end());
+  }
+  return sounding();
+}
 
 }  // namespace engine

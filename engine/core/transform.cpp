@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -35,10 +36,26 @@ void Transform::poseChanged() {
   for (Transform* child : children_) child->poseChanged();
 }
 
+namespace {
+bool hasNegativeZero(Vector3 v) {
+  return (v.x == 0 && std::signbit(v.x)) || (v.y == 0 && std::signbit(v.y)) ||
+         (v.z == 0 && std::signbit(v.z));
+}
+}  // namespace
+
 void Transform::refreshWorldPose() const {
   if (parent_) {
     worldRotation_ = (parent_->rotation() * localRotation_).normalized();
-    worldPosition_ = parent_->transformPoint(localPosition_);
+    // A child at its parent's origin (a turret on its mount) is placed there
+    // without the parent's axes, which then stay unworked until asked for.
+    // The full sum adds only zeros to the origin, which leaves it as it is
+    // unless a coordinate is -0 (then +0 may come out): that case takes it.
+    const Vector3 origin = parent_->position();
+    if (localPosition_.x == 0 && localPosition_.y == 0 && localPosition_.z == 0 &&
+        !hasNegativeZero(origin))
+      worldPosition_ = origin;
+    else
+      worldPosition_ = parent_->transformPoint(localPosition_);
   } else {
     worldRotation_ = localRotation_;
     worldPosition_ = localPosition_;
@@ -46,8 +63,10 @@ void Transform::refreshWorldPose() const {
   worldStale_ = false;
 }
 
-// Called with the pose fresh, and so the parent's pose and axes too.
+// Called with the pose fresh, and so the parent's pose too; the parent's axes
+// may be stale still (see refreshWorldPose).
 void Transform::refreshWorldAxes() const {
+  if (parent_ && parent_->axesStale_) parent_->refreshWorldAxes();
   const Quaternion& q = localRotation_;
   const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;

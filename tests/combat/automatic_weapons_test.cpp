@@ -232,4 +232,30 @@ TEST(AutomaticShooter, ATurretThatRunsDryReloadsAndFiresAgain) {
   EXPECT_GT(s.shots(), 2);
 }
 
+TEST(AutomaticShooter, AReloadEndsInTheFirstFrameItsTimeHasCome) {
+  // The launcher waits out a turret's reload out of the frame walk; it must
+  // still end it in the very frame the reload's time is reached, every time.
+  TurretScene s;
+  s.launcher->InfinityAmmo = false;
+  s.launcher->Ammo = s.launcher->AmmoMax = 1;
+  s.launcher->ReloadTime = 0.35f;
+  s.launcher->OnActive = true;
+  s.target("Boat", {0, 0, 50});
+  float start = -1;
+  int reloads = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    const bool was = s.launcher->Reloading;
+    s.frames();
+    const auto now = static_cast<float>(s.e.time().time());
+    if (!was && s.launcher->Reloading) {
+      start = now;  // begun in the frame of the shot that emptied it
+    } else if (was) {
+      const bool due = now >= start + s.launcher->ReloadTime;
+      ASSERT_EQ(s.launcher->Reloading, !due) << "frame " << frame << " at " << now;
+      if (due) ++reloads;
+    }
+  }
+  EXPECT_GE(reloads, 10);
+}
+
 }  // namespace

@@ -116,6 +116,22 @@ TEST(ObjectPool, ReturnsAfterItsLifetimeAndRestartsTheCountWhenReEnabled) {
   EXPECT_FALSE(a->activeSelf());
 }
 
+TEST(ObjectPool, ASpawnUnderASwitchedOffParentStillSetsItsTimedReturn) {
+  // Its activation switches nothing on, so the spawn itself must set the
+  // return that `onEnable` sets otherwise.
+  PoolScene s;
+  SceneObject* a = s.spawn();
+  auto* pool = a->getComponent<ObjectPool>();
+  pool->Destroying();
+  SceneObject* off = s.e.createObject("Off");
+  off->setActive(false);
+  a->transform().setParent(&off->transform());
+  s.run(0.5);
+  EXPECT_EQ(s.manager->Instantiate(*s.shot, {}, {}, 1.0f), a);
+  EXPECT_FALSE(a->activeInHierarchy());
+  EXPECT_NEAR(pool->returnTime(), s.e.time().time() + 1.0, 1e-9);
+}
+
 TEST(ObjectPool, TheFormWithoutALifetimeKeepsTheComponentsOwn) {
   PoolScene s;
   s.pool->LifeTime = 0.5f;

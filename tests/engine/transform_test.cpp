@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/engine.h"
@@ -92,5 +93,43 @@ TEST(Transform, WorldPoseFollowsEveryWriteAbove) {
     EXPECT_EQ(q.w, w.w);
     expectNear(mid.position(), walkPoint(*mid.parent(), mid.localPosition()));
     expectNear(mid.transformPoint({1, -2, 3}), walkPoint(mid, {1, -2, 3}));
+  }
+}
+
+// A child at its parent's origin is placed without the parent's axes: it must
+// land bit for bit where the parent's whole map puts the origin (the sign of
+// a zero too), and the axes left unworked must still be right when a point
+// further down asks for them.
+TEST(Transform, ChildAtTheOriginIsPlacedAsTheWholeMapPlacesIt) {
+  const struct {
+    const char* what;
+    Vector3 parentAt;
+    Vector3 parentTurn;
+  } cases[] = {
+      {"plain", {3, 1, -7}, {10, 20, 30}},
+      {"a coordinate -0, axes turned back", {-0.0f, 2, -0.0f}, {0, 180, 0}},
+      {"a coordinate -0, axes as they are", {-0.0f, 0, 5}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Engine engine;
+    Transform& mount = engine.createObject("mount")->transform();
+    Transform& turret = engine.createObject("turret", &mount)->transform();
+    Transform& muzzle = engine.createObject("muzzle", &turret)->transform();
+    mount.setLocalPosition(c.parentAt);  // a root keeps a -0 as it is
+    mount.setLocalRotation(Quaternion::euler(c.parentTurn));
+    muzzle.setLocalPosition({0, 0.5f, 2});
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) mount.rotate({0, 35, 0});     // all stale again
+      const Vector3 got = turret.position();       // the mount's axes not asked for
+      const Vector3 muzzleAt = muzzle.position();  // now they are, from below
+      const Vector3 want = mount.transformPoint({0, 0, 0});
+      EXPECT_EQ(std::signbit(got.x), std::signbit(want.x));
+      EXPECT_EQ(std::signbit(got.z), std::signbit(want.z));
+      EXPECT_EQ(got.x, want.x);
+      EXPECT_EQ(got.y, want.y);
+      EXPECT_EQ(got.z, want.z);
+      expectNear(muzzleAt, walkPoint(turret, muzzle.localPosition()));
+    }
   }
 }
