@@ -17,7 +17,7 @@ void AudioController::SetVolumeMute(bool isMute) {
   applied_.walked = false;  // asked for by hand: the next frame walks again
   engine::AudioSource* music = BackGroundMusic.get();
   for (engine::AudioSource* source : engine::audio(engine()).enabledSources())
-    if (source != music && !source->isDestroyed()) source->mute = isMute;
+    if (source != music && !source->isDestroyed() && source->mute != isMute) source->mute = isMute;
 }
 
 void AudioController::PlayBackGround(engine::AudioClipPtr clip) {
@@ -45,7 +45,9 @@ void AudioController::applySwitches() {
     applied_.soundOn = SavedKeys::SwitchIsOn(store, SavedKeys::kIsSoundAuio);
   }
   engine::AudioSource* music = BackGroundMusic.get();
-  if (music) music->mute = !applied_.musicOn;
+  // Written only when it differs: a store to an unchanged source still
+  // dirties its cache line.
+  if (music && music->mute != !applied_.musicOn) music->mute = !applied_.musicOn;
   const bool mute = !applied_.soundOn;
   if (!applied_.system) applied_.system = &engine::audio(engine());
   const uint64_t sources = applied_.system->enabledRevision();

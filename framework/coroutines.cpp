@@ -15,15 +15,20 @@ engine::Routine runSteps(Sequences sequences) {
 }
 
 engine::Routine waitLoop(Action action, Condition condition, float seconds, bool realTime) {
-  CoroutineDelay delay(action, seconds, realTime);
   while (condition && !condition()) {
     // At time scale 0 this ends at the routine point, so real-time loops go on
     // while the game is paused.
     co_await engine::nextPhysicsStep();
-    if (seconds != 0)
-      co_await delay.Behaviour();
-    else if (action)
-      action();
+    // The delay's own wait, awaited here rather than in a step routine of its
+    // own: the same waits in the same frames, without a routine made and
+    // freed every round.
+    if (seconds != 0) {
+      if (realTime)
+        co_await engine::waitRealSeconds(seconds);
+      else
+        co_await engine::waitSeconds(seconds);
+    }
+    if (action) action();
   }
 }
 

@@ -61,7 +61,7 @@ engine::Routine TimeCounter::Behaviour() {
   invokeAction();
 }
 
-std::string TimeCounter::Output(Format format) {
+const std::string& TimeCounter::Output(Format format) {
   const Shown now{format, incr, seconds};
   if (shown_ == now) return resultString;
   shown_ = now;

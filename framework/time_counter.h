@@ -43,7 +43,10 @@ class TimeCounter : public CoroutineDelay {
   // dividing by zero or stalling.
   void Speed(int m_speed);
 
-  std::string Output(Format format);
+  // The seconds counted so far; Output changes only when this or `seconds` does.
+  int32_t count() const { return incr; }
+  // Valid until the next call; rebuilt only when the count or format moved.
+  const std::string& Output(Format format);
 
   engine::Routine Behaviour() override;
 

@@ -63,23 +63,36 @@ void LevelController::StartLevel(int level) {
 }
 
 void LevelController::DoUpdate() {
-  if (TimerText && Timer)
-    TimerText->text =
-        timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
-  if (!levelDiscriptionText2) return;
-  auto show = [this](int64_t kind, int64_t done, int64_t of) {
-    const std::array<int64_t, 3> figures{kind, done, of};
-    if (figures != objectiveFigures_) {
-      objectiveFigures_ = figures;
-      objectiveLine_ = (kind == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") + Orvik::Padded(done, 2) +
-                       " / " + Orvik::Padded(of, 2);
-    }
-    levelDiscriptionText2->text = objectiveLine_;
+  // Read every frame, changed about once a second: a line is composed again
+  // only when its figures have changed, and a label is written only when it
+  // shows something else (whatever else wrote it, the next frame mends it).
+  auto put = [](engine::Text& label, const std::string& line) {
+    if (label.text != line) label.text = line;
   };
-  if (currentCourse)
-    show(0, currentCourse->currentCheckPointIndex(), currentCourse->LastCheckPoint());
+  if (engine::Text* timer = TimerText.get(); timer && Timer) {
+    const TimerShown now{Timer.get(), timerRanOut, Timer->count(), Timer->seconds};
+    if (!(now == timerShown_)) {
+      timerShown_ = now;
+      timerLine_ =
+          timerRanOut ? "00 : 00" : Timer->Output(Orvik::TimeCounter::Format::milesecesInverse);
+    }
+    put(*timer, timerLine_);
+  }
+  engine::Text* objectiveText = levelDiscriptionText2.get();
+  if (!objectiveText) return;
+  std::array<int64_t, 3> figures;  // kind (course 0, kills 1), done, of
+  if (CheckPoints* course = currentCourse.get())
+    figures = {0, course->currentCheckPointIndex(), course->LastCheckPoint()};
   else if (MultiTask* objective = currnetLevel.get())
-    show(1, objective->tasks.AttemptCounter, objective->tasks.requireNoOfAttempt);
+    figures = {1, objective->tasks.AttemptCounter, objective->tasks.requireNoOfAttempt};
+  else
+    return;
+  if (figures != objectiveFigures_) {
+    objectiveFigures_ = figures;
+    objectiveLine_ = (figures[0] == 0 ? "CHECKPOINTS " : "KILLED ENEMY ") +
+                     Orvik::Padded(figures[1], 2) + " / " + Orvik::Padded(figures[2], 2);
+  }
+  put(*objectiveText, objectiveLine_);
 }
 
 void LevelController::SwitchObject() {

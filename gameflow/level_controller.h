@@ -77,8 +77,19 @@ class LevelController {
   void Revive();
 
   bool timerRanOut = false;
-  // The objective line as last composed, with its kind (course or kills)
-  // and figures: it is set every frame and changes at a kill or a checkpoint.
+  // The two lines as last composed, with what they were composed from: the
+  // timer and its count, or the objective's kind (course or kills) and
+  // figures. Checked every frame; they change about once a second, at a
+  // kill or at a checkpoint.
+  struct TimerShown {
+    const Orvik::TimeCounter* timer = nullptr;
+    bool ranOut = false;
+    int32_t count = 0;
+    float seconds = 0;
+    bool operator==(const TimerShown&) const = default;
+  };
+  TimerShown timerShown_;
+  std::string timerLine_;
   std::string objectiveLine_;
   std::array<int64_t, 3> objectiveFigures_{-1, -1, -1};
 

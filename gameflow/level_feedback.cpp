@@ -22,8 +22,11 @@ std::string LevelFeedback::OrdersNote(int seconds) {
 
 DamageManagerPlayer* LevelFeedback::player() {
   GameController* game = GameController::Instance();
-  if (!game) return nullptr;
-  ShipController* ship = game->levelController.player.get();
+  return game ? player(*game) : nullptr;
+}
+
+DamageManagerPlayer* LevelFeedback::player(const GameController& game) {
+  ShipController* ship = game.levelController.player.get();
   return ship ? damage_.of(ship->object()) : nullptr;
 }
 
@@ -39,7 +42,7 @@ void LevelFeedback::onFrame() {
     if (engine::SceneObject* help = controlsHelp.get())
       help->setActive(!levels.empty() && levels.front().get() == level);
   }
-  followHealth(player());
+  followHealth(player(*game));
 
   const bool complete = completePanel && completePanel->activeInHierarchy();
   const bool failed = failedPanel && failedPanel->activeInHierarchy();
@@ -58,14 +61,19 @@ void LevelFeedback::followHealth(const DamageManagerPlayer* ship) {
   }
   flash_ = std::max(0.0f, flash_ - dt);
   // Stays active: a clear picture is not drawn, and the screen list stays quiet.
-  if (engine::Image* image = hitFlash.get()) image->color.a = kFlashAlpha * flash_ / kFlashSeconds;
+  // Written only when it differs: most frames nothing flashes.
+  if (engine::Image* image = hitFlash.get()) {
+    const float alpha = kFlashAlpha * flash_ / kFlashSeconds;
+    if (image->color.a != alpha) image->color.a = alpha;
+  }
   if (engine::Text* warning = lowHealthText.get()) {
     const bool low =
         ship && !ship->dead() && ship->maxHealth > 0 &&
         static_cast<float>(ship->HP) < kLowHealth * static_cast<float>(ship->maxHealth);
     blink_ = low ? blink_ + dt : 0;
     // Twice a second, so it catches the eye without hiding what is under it.
-    warning->object().setActive(low && static_cast<int>(blink_ * 4) % 2 == 0);
+    const bool on = low && static_cast<int>(blink_ * 4) % 2 == 0;
+    if (warning->object().activeSelf() != on) warning->object().setActive(on);
   }
 }
 

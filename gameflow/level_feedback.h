@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 
 class DamageManagerPlayer;
+class GameController;
 
 class LevelFeedback : public engine::Component {
  public:
@@ -47,6 +48,7 @@ class LevelFeedback : public engine::Component {
 
  private:
   DamageManagerPlayer* player();
+  DamageManagerPlayer* player(const GameController& game);
   void followHealth(const DamageManagerPlayer* ship);
   void onPanelShown(bool complete);
 

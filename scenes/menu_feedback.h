@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_focus.h"
 
 namespace Orvik {
 class StoreManager;
@@ -115,6 +116,10 @@ class FocusWhileFrozen : public engine::Component {
  protected:
   void onFrame() override;
   void onDisable() override;
+
+ private:
+  engine::Engine* focusEngine_ = nullptr;
+  engine::UiFocus* focus_ = nullptr;
 };
 
 }  // namespace scenes

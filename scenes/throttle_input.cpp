@@ -18,7 +18,7 @@ bool anyUp(const engine::Input& in, engine::Key a, engine::Key b) {
 
 void ThrottleInput::onFrame() {
   using engine::Key;
-  const engine::Input& in = engine::input(engine());
+  const engine::Input& in = input_(engine());
   const bool ahead = anyHeld(in, Key::W, Key::Up);
   const bool astern = anyHeld(in, Key::S, Key::Down);
   const int direction = ahead == astern ? 0 : ahead ? 1 : -1;
@@ -29,6 +29,8 @@ void ThrottleInput::onFrame() {
   const bool keysInPlay =
       ahead || astern || anyUp(in, Key::W, Key::Up) || anyUp(in, Key::S, Key::Down);
   const float value = in.axis(axis);
+  // Most frames nothing touches the throttle: nothing to look up either.
+  if (!keysInPlay && value == last_) return;
 
   platform::VirtualThrottle* throttle = lever.get();
   // Input reaches the lever only where a player could touch it: not while
@@ -46,7 +48,6 @@ void ThrottleInput::onFrame() {
       throttle->decrease();
     return;
   }
-  if (value == last_) return;
   last_ = value;
   throttle->setValue(value);
 }

@@ -52,9 +52,11 @@ void WeaponPackHud::onFrame() {
   if (shown && shown->activeSelf() != armed) shown->setActive(armed);
   engine::Text* text = packText.get();
   if (!armed || !text) return;
-  WeaponLauncher* first = packs->GetCurrentWeapon();
+  // The pack is looked up once for its first launcher and its rounds.
+  WeaponPack* current = packs->GetCurrentWeaponPack();
+  WeaponLauncher* first = current ? current->CurrentWeapon() : nullptr;
   if (!first) {
-    text->text = "";
+    if (!text->text.empty()) text->text.clear();
     built_ = false;
     return;
   }
@@ -64,7 +66,7 @@ void WeaponPackHud::onFrame() {
   const std::string& name = pack ? pack->object().name() : kNoName;
   int32_t rounds = 0, most = 0;
   bool reloading = false;
-  for (const auto& launcher : packs->GetCurrentWeaponPack()->WeaponLists)
+  for (const auto& launcher : current->WeaponLists)
     if (WeaponLauncher* l = launcher.get()) {
       rounds += l->Ammo;
       most += l->AmmoMax;

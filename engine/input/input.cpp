@@ -38,31 +38,59 @@ std::string_view keyName(Key key) {
   return "";
 }
 
+template <class V>
+size_t Input::indexOf(const Named<V>& list, std::string_view name) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].first.size() == name.size() && list[i].first == name) return i;
+  return SIZE_MAX;
+}
+
+template <class V>
+const V* Input::find(const Named<V>& list, std::string_view name) {
+  const size_t i = indexOf(list, name);
+  return i == SIZE_MAX ? nullptr : &list[i].second;
+}
+
+template <class V>
+size_t Input::findOrAdd(Named<V>& list, std::string_view name, bool& fresh) {
+  const size_t i = indexOf(list, name);
+  fresh = i == SIZE_MAX;
+  if (!fresh) return i;
+  list.emplace_back(std::string(name), V{});
+  return list.size() - 1;
+}
+
 void Input::beforeFrame() {
   inFrame_ = true;
-  down_ = std::move(pendingDown_);
-  up_ = std::move(pendingUp_);
-  pendingDown_.clear();
-  pendingUp_.clear();
-  buttonsDown_ = std::move(pendingButtonsDown_);
-  buttonsUp_ = std::move(pendingButtonsUp_);
-  pendingButtonsDown_.clear();
-  pendingButtonsUp_.clear();
+  down_ = std::exchange(pendingDown_, 0);
+  up_ = std::exchange(pendingUp_, 0);
+  // Most frames nothing was pressed: the sets stay as they are.
+  if (!buttonsDown_.empty() || !pendingButtonsDown_.empty()) {
+    buttonsDown_ = std::move(pendingButtonsDown_);
+    pendingButtonsDown_.clear();
+  }
+  if (!buttonsUp_.empty() || !pendingButtonsUp_.empty()) {
+    buttonsUp_ = std::move(pendingButtonsUp_);
+    pendingButtonsUp_.clear();
+  }
   pointerDown_ = std::exchange(pendingPointerDown_, false);
   pointerUp_ = std::exchange(pendingPointerUp_, false);
   // The axis is made on the first frame and never erased: its place holds.
-  if (!scrollAxis_) scrollAxis_ = &axes_["Mouse ScrollWheel"];
-  *scrollAxis_ = std::exchange(pendingScroll_, 0.0f);
+  if (scrollAxis_ == SIZE_MAX) {
+    bool fresh = false;
+    scrollAxis_ = findOrAdd(axes_, "Mouse ScrollWheel", fresh);
+  }
+  axes_[scrollAxis_].second = std::exchange(pendingScroll_, 0.0f);
 }
 
 float Input::axis(std::string_view name) const {
-  auto it = axes_.find(name);
-  return it == axes_.end() ? 0.0f : it->second;
+  const float* value = find(axes_, name);
+  return value ? *value : 0.0f;
 }
 
 bool Input::button(std::string_view name) const {
-  auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second;
+  const bool* held = find(buttons_, name);
+  return held && *held;
 }
 bool Input::buttonDown(std::string_view name) const { return buttonsDown_.count(name) > 0; }
 bool Input::buttonUp(std::string_view name) const { return buttonsUp_.count(name) > 0; }
@@ -80,26 +108,30 @@ void Input::tell(InputFeed::Kind kind, Key key, std::string_view name, float val
 }
 
 void Input::pressKey(Key key) {
-  if (!held_.insert(key).second) return;
-  pendingDown_.insert(key);
+  if (held_ & bit(key)) return;
+  held_ |= bit(key);
+  pendingDown_ |= bit(key);
   tell(InputFeed::Kind::KeyPress, key);
 }
 void Input::releaseKey(Key key) {
-  if (!held_.erase(key)) return;
-  pendingUp_.insert(key);
+  if (!(held_ & bit(key))) return;
+  held_ &= ~bit(key);
+  pendingUp_ |= bit(key);
   tell(InputFeed::Kind::KeyRelease, key);
 }
 
 void Input::setAxis(std::string_view name, float value) {
   value = math::clamp(value, -1.0f, 1.0f);
-  auto [it, fresh] = axes_.try_emplace(std::string(name), 0.0f);
-  if (!fresh && it->second == value) return;
-  it->second = value;
+  bool fresh = false;
+  float& state = axes_[findOrAdd(axes_, name, fresh)].second;
+  if (!fresh && state == value) return;
+  state = value;
   tell(InputFeed::Kind::Axis, Key::Escape, name, value);
 }
 
 void Input::setButton(std::string_view name, bool held) {
-  bool& state = buttons_[std::string(name)];
+  bool fresh = false;
+  bool& state = buttons_[findOrAdd(buttons_, name, fresh)].second;
   if (state == held) return;
   if (held) pendingButtonsDown_.insert(std::string(name));
   if (!held) pendingButtonsUp_.insert(std::string(name));

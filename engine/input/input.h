@@ -3,11 +3,13 @@
 // and named axes and buttons. The desktop front end, the virtual on-screen
 // controls and tests feed it; the game only reads.
 
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/math/vector.h"
@@ -22,6 +24,7 @@ enum class Key {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   LeftShift, RightShift, LeftControl, RightControl,
 };
+static_assert(static_cast<int>(Key::RightControl) < 64, "the input keeps one bit per key");
 
 // Parses a key name such as "C", "Escape" or "Space"; false when unknown.
 bool parseKey(std::string_view name, Key& key);
@@ -60,9 +63,9 @@ class Input : public EngineSystem {
   void endOfFrame() override { inFrame_ = false; }
 
   // --- reading
-  bool keyDown(Key key) const { return down_.count(key) > 0; }  // went down this frame
-  bool keyHeld(Key key) const { return held_.count(key) > 0; }
-  bool keyUp(Key key) const { return up_.count(key) > 0; }  // went up this frame
+  bool keyDown(Key key) const { return (down_ & bit(key)) != 0; }  // went down this frame
+  bool keyHeld(Key key) const { return (held_ & bit(key)) != 0; }
+  bool keyUp(Key key) const { return (up_ & bit(key)) != 0; }  // went up this frame
   // A named axis in [-1, 1] ("Horizontal", "Vertical1", "Mouse ScrollWheel"...);
   // 0 for an axis nobody set.
   float axis(std::string_view name) const;
@@ -99,11 +102,26 @@ class Input : public EngineSystem {
   }
 
  private:
-  std::set<Key> held_, down_, up_;
-  std::set<Key> pendingDown_, pendingUp_;
-  std::map<std::string, float, std::less<>> axes_;
-  float* scrollAxis_ = nullptr;  // axes_'s "Mouse ScrollWheel"
-  std::map<std::string, bool, std::less<>> buttons_;
+  // One bit per key: read several times a frame by the game, and renewed
+  // every frame, so no node walks for the usual case of nothing held.
+  using KeySet = uint64_t;
+  static KeySet bit(Key key) { return KeySet{1} << static_cast<unsigned>(key); }
+  KeySet held_ = 0, down_ = 0, up_ = 0;
+  KeySet pendingDown_ = 0, pendingUp_ = 0;
+  // A handful of names each, read by name every frame: a short list scanned
+  // by length first beats a tree of strings. Entries are never erased.
+  template <class V>
+  using Named = std::vector<std::pair<std::string, V>>;
+  template <class V>
+  static size_t indexOf(const Named<V>& list, std::string_view name);
+  template <class V>
+  static const V* find(const Named<V>& list, std::string_view name);
+  // Made with a value of V{} when missing; `fresh` tells.
+  template <class V>
+  static size_t findOrAdd(Named<V>& list, std::string_view name, bool& fresh);
+  Named<float> axes_;
+  size_t scrollAxis_ = SIZE_MAX;  // axes_'s "Mouse ScrollWheel", once made
+  Named<bool> buttons_;
   std::set<std::string, std::less<>> buttonsDown_, buttonsUp_, pendingButtonsDown_,
       pendingButtonsUp_;
   Vector2 pointer_{};
@@ -118,5 +136,23 @@ class Input : public EngineSystem {
 
 // The engine's input, made on first use.
 Input& input(Engine& engine = Engine::current());
+
+// A component's memory of its engine's input, for reads every frame. A
+// system lives as long as its engine; a copy made into another engine looks
+// again.
+class InputOf {
+ public:
+  Input& operator()(Engine& engine) {
+    if (engine_ != &engine) {
+      input_ = &input(engine);
+      engine_ = &engine;
+    }
+    return *input_;
+  }
+
+ private:
+  Engine* engine_ = nullptr;
+  Input* input_ = nullptr;
+};
 
 }  // namespace engine

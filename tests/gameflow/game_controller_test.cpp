@@ -194,6 +194,15 @@ TEST_F(GamePlay, TheTimerCountsOnlyAfterOkAndStopsWhilePaused) {
   EXPECT_EQ(timerText->text, "01 : 26");
 }
 
+TEST_F(GamePlay, TheTimerAndKillLabelsShowTheirFiguresAgainAfterAnyOtherWrite) {
+  play(1);
+  timerText->text = "stale";
+  killText->text = "stale";
+  engine.advanceFrame(kFrame);
+  EXPECT_EQ(timerText->text, "01 : 29");
+  EXPECT_EQ(killText->text, "KILLED ENEMY 00 / 05");
+}
+
 TEST_F(GamePlay, WithoutADescriptionPanelTheLevelStartsInGameplayWithItsTimerHeld) {
   withDescription = false;
   play(1);
