@@ -116,6 +116,7 @@ class Component : public Tracked {
   bool destroyQueued_ = false;
   bool destroyed_ = false;
   uint8_t hooks_ = 0b111;  // per-frame moments still assumed overridden (Engine::Phase)
+  uint8_t listed_ = 0;     // the phase lists it is on now, one bit per Engine::Phase
   SceneObject* owner_ = nullptr;
   // The owner's, kept here too: asked for in almost every moment.
   Transform* transform_ = nullptr;
@@ -127,7 +128,7 @@ class Component : public Tracked {
   size_t engineIndex_ = 0;      // position in the engine's component list
   size_t typeSlot_ = 0;         // position in the engine's list of its concrete class
   uint64_t order_ = 0;          // when the engine first saw it; lists are sorted by it
-  uint32_t phaseSlot_[3] = {};  // where it last sat in each phase list: a hint only
+  uint32_t phaseSlot_[3] = {};  // where it sits, or last sat, in each phase list: a hint only
 };
 
 }  // namespace engine

@@ -112,7 +112,7 @@ void Engine::componentAdded(Component& c) {
   if (c.typeIndex_ >= byType_.size()) byType_.resize(c.typeIndex_ + 1);
   c.typeSlot_ = byType_[c.typeIndex_].size();
   byType_[c.typeIndex_].push_back(&c);
-  if (c.owner_->activeInHierarchy_ && c.enabled_) joinPhases(c);
+  // A new component joins the phase lists with its first-frame step.
   if (buildingScene())
     pendingCreation_.push_back(&c);
   else if (c.owner_->activeInHierarchy_)
@@ -394,15 +394,20 @@ void Engine::eraseInOrder(std::vector<SceneObject*>& list, SceneObject& o) {
 void Engine::tag(SceneObject& o) { followActivation(o); }
 
 void Engine::untag(SceneObject& o) {
+  std::vector<SceneObject*>* list = o.tagList_;
+  o.tagList_ = nullptr;  // the tag is about to change, or the object to go
   if (!o.onActiveTagList_) return;
   o.onActiveTagList_ = false;
-  auto it = tagged_.find(std::string_view(o.tag_));
-  if (it != tagged_.end()) eraseInOrder(it->second, o);
+  if (list) eraseInOrder(*list, o);
 }
 
 void Engine::followActivation(SceneObject& o) {
-  if (o.onActiveTagList_ == o.activeInHierarchy_ || o.tag_ == kUntagged) return;
-  std::vector<SceneObject*>& list = tagged_[o.tag_];
+  if (o.onActiveTagList_ == o.activeInHierarchy_) return;
+  if (!o.tagList_) {
+    if (o.tag_ == kUntagged) return;
+    o.tagList_ = &tagged_[o.tag_];  // elements of the map stay where they are
+  }
+  std::vector<SceneObject*>& list = *o.tagList_;
   if (o.activeInHierarchy_)
     insertInOrder(list, o);
   else
@@ -465,56 +470,143 @@ bool entryBefore(const auto& entry, uint64_t order) { return entry.order < order
 }  // namespace
 
 void Engine::joinPhases(Component& c) {
-  if (c.destroyed_) return;
+  // Until its first-frame step no walk would call it: it joins then.
+  if (c.destroyed_ || !c.started_) return;
   for (int p = 0; p < kPhaseCount; ++p)
-    if (c.hooks_ & (1u << p)) joinPhase(c, p);
+    if (c.hooks_ & ~c.listed_ & (1u << p)) joinPhase(c, p);
 }
 
+namespace {
+// How far a join looks for a hole to move entries into instead of growing
+// the list: far enough for the holes that pooled objects leave behind.
+constexpr size_t kHoleReach = 32;
+}  // namespace
+
 void Engine::joinPhase(Component& c, int p) {
+  const uint8_t bit = static_cast<uint8_t>(1u << p);
+  if (c.listed_ & bit) return;
+  c.listed_ |= bit;
   PhaseList& list = phases_[p];
   auto& entries = list.entries;
   uint32_t& slot = c.phaseSlot_[p];
-  if (entries.empty() || entries.back().order < c.order_) {
-    slot = static_cast<uint32_t>(entries.size());
-    entries.push_back({c.order_, &c});  // the usual case: a new component
+  const size_t size = entries.size();
+  if (slot < size && entries[slot].order == c.order_) {
+    // Its old place, kept as a hole: the usual case for a pooled object.
+    assert(!entries[slot].component);
+    entries[slot].component = &c;
+    --list.holes;
     return;
   }
-  auto at =
-      slot < entries.size() && entries[slot].order == c.order_
-          ? entries.begin() + slot  // its old place, kept as a hole
-          : std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
-  slot = static_cast<uint32_t>(at - entries.begin());
-  if (at != entries.end() && at->order == c.order_) {
-    if (!at->component) {
-      at->component = &c;
-      --list.holes;
+  if (size == 0 || entries.back().order < c.order_) {
+    slot = static_cast<uint32_t>(size);
+    entries.push_back({c.order_, &c});  // a new component
+    return;
+  }
+  size_t at = static_cast<size_t>(
+      std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>) -
+      entries.begin());
+  if (at < size && entries[at].order == c.order_) {  // its hole, moved since
+    assert(!entries[at].component);
+    entries[at].component = &c;
+    slot = static_cast<uint32_t>(at);
+    --list.holes;
+    return;
+  }
+  // A hole next to its place takes it: the order stays sorted, and only the
+  // entries between move. Moved ones get their hints back.
+  if (list.holes > 0) {
+    const size_t right = std::min(size, at + kHoleReach);
+    size_t hole = at;
+    while (hole < right && entries[hole].component) ++hole;
+    if (hole < right) {
+      std::move_backward(entries.begin() + at, entries.begin() + hole, entries.begin() + hole + 1);
+      for (size_t i = at + 1; i <= hole; ++i)
+        entries[i].component->phaseSlot_[p] = static_cast<uint32_t>(i);
+    } else {
+      const size_t left = at > kHoleReach ? at - kHoleReach : 0;
+      hole = at;
+      while (hole > left && entries[hole - 1].component) --hole;
+      if (hole == left || entries[hole - 1].component)
+        hole = size;  // none near
+      else {
+        --hole;
+        std::move(entries.begin() + hole + 1, entries.begin() + at, entries.begin() + hole);
+        for (size_t i = hole; i + 1 < at; ++i)
+          entries[i].component->phaseSlot_[p] = static_cast<uint32_t>(i);
+        --at;
+      }
     }
-    return;
+    if (hole != size) {
+      entries[at] = {c.order_, &c};
+      slot = static_cast<uint32_t>(at);
+      --list.holes;
+      if (hole != at) ++list.inserts;
+      return;
+    }
   }
-  entries.insert(at, {c.order_, &c});
+  entries.insert(entries.begin() + at, {c.order_, &c});
+  slot = static_cast<uint32_t>(at);
   ++list.inserts;
+}
+
+void Engine::joinStarted(const std::vector<Component*>& started) {
+  size_t before[kPhaseCount];
+  for (int p = 0; p < kPhaseCount; ++p) before[p] = phases_[p].entries.size();
+  for (Component* c : started) {
+    // Each is either still off the lists because it started in this pass, or
+    // (switched since) already where it belongs.
+    if (c->destroyed_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    const unsigned missing = c->hooks_ & ~c->listed_;
+    if (!missing) continue;
+    for (int p = 0; p < kPhaseCount; ++p) {
+      if (!(missing & (1u << p))) continue;
+      auto& entries = phases_[p].entries;
+      c->phaseSlot_[p] = static_cast<uint32_t>(entries.size());
+      entries.push_back({c->order_, c});
+    }
+    c->listed_ |= static_cast<uint8_t>(missing);
+  }
+  auto byOrder = [](const PhaseEntry& a, const PhaseEntry& b) { return a.order < b.order; };
+  for (int p = 0; p < kPhaseCount; ++p) {
+    auto& entries = phases_[p].entries;
+    if (entries.size() == before[p]) continue;
+    const auto tail = entries.begin() + static_cast<std::ptrdiff_t>(before[p]);
+    if (std::is_sorted(tail, entries.end(), byOrder) &&
+        (before[p] == 0 || entries[before[p] - 1].order < tail->order))
+      continue;  // all newer than the rest: the usual case
+    std::sort(tail, entries.end(), byOrder);
+    phaseScratch_.clear();
+    std::merge(entries.begin(), tail, tail, entries.end(), std::back_inserter(phaseScratch_),
+               byOrder);
+    entries.swap(phaseScratch_);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (Component* c = entries[i].component) c->phaseSlot_[p] = static_cast<uint32_t>(i);
+    ++phases_[p].inserts;
+  }
 }
 
 void Engine::leavePhases(Component& c) {
   for (int p = 0; p < kPhaseCount; ++p)
-    if (c.hooks_ & (1u << p)) leavePhase(c, static_cast<Phase>(p));
+    if (c.listed_ & (1u << p)) leavePhase(c, static_cast<Phase>(p));
 }
 
 void Engine::leavePhase(Component& c, Phase phase) {
+  const uint8_t bit = static_cast<uint8_t>(1u << phase);
+  if (!(c.listed_ & bit)) return;
+  c.listed_ &= static_cast<uint8_t>(~bit);
   PhaseList& list = phases_[phase];
   auto& entries = list.entries;
-  const uint32_t slot = c.phaseSlot_[phase];
-  if (slot < entries.size() && entries[slot].component == &c) {
-    entries[slot].component = nullptr;
-    ++list.holes;
-    return;
+  uint32_t& slot = c.phaseSlot_[phase];
+  if (slot >= entries.size() || entries[slot].component != &c) {
+    // The hint is stale when entries moved since (an insert before it).
+    slot = static_cast<uint32_t>(
+        std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>) -
+        entries.begin());
+    assert(slot < entries.size() && entries[slot].component == &c);
+    if (slot >= entries.size() || entries[slot].component != &c) return;
   }
-  // The hint is stale when entries moved since (an insert before it, a sweep).
-  auto at = std::lower_bound(entries.begin(), entries.end(), c.order_, entryBefore<PhaseEntry>);
-  if (at != entries.end() && at->order == c.order_ && at->component) {
-    at->component = nullptr;
-    ++list.holes;
-  }
+  entries[slot].component = nullptr;
+  ++list.holes;
 }
 
 void Engine::dropHook(Component& c, Phase phase) {
@@ -526,7 +618,8 @@ void Engine::dropHook(Component& c, Phase phase) {
 void Engine::restoreHook(Component& c, Phase phase) {
   if (c.hooks_ & (1u << phase)) return;
   c.hooks_ |= static_cast<uint8_t>(1u << phase);
-  if (!c.destroyed_ && c.enabled_ && c.owner_->activeInHierarchy_) joinPhase(c, phase);
+  if (!c.destroyed_ && c.started_ && c.enabled_ && c.owner_->activeInHierarchy_)
+    joinPhase(c, phase);
 }
 
 void Engine::sweepPhases() {
@@ -555,10 +648,10 @@ void Engine::runPhase() {
     const PhaseEntry entry = list.entries[i];
     if (entry.order >= limit) break;
     Component* c = entry.component;
-    // On the list means enabled on an active object: switching either off
-    // takes a component off at once.
-    if (!c || !c->started_ || c->destroyed_) continue;
-    assert(c->isActiveAndEnabled());
+    // On the list means started, not destroyed and enabled on an active
+    // object: switching any of that off takes a component off at once.
+    if (!c) continue;
+    assert(c->started_ && c->isActiveAndEnabled());
     const uint64_t inserts = list.inserts;
     if constexpr (P == kPhysicsPhase)
       c->onPhysicsStep();
@@ -616,9 +709,14 @@ void Engine::runFirstFrameSteps() {
     auto* c = static_cast<Component*>(ref.tracked());
     if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
       c->started_ = true;
+      startedNow_.push_back(c);
       c->onFirstFrame();
     }
   }
+  // No object is freed during the pass (only at the frame's end), so the
+  // plain pointers stay good.
+  joinStarted(startedNow_);
+  startedNow_.clear();
   queue.clear();
 }
 

@@ -146,10 +146,13 @@ class Engine {
                               std::vector<SceneObject*>& created);
   void compact(bool whenever = false);
 
-  // Components that may run a per-frame moment: those that override it and
-  // are enabled on an active object (a superset: each call still checks).
-  // Sorted by `Component::order_`; a switched-off component leaves a hole that
-  // is filled again if it comes back, and holes are swept at the frame's end.
+  // Components that may run a per-frame moment: those that override it, have
+  // had their first-frame step and are enabled on an active object (each call
+  // still checks). Sorted by `Component::order_`; a switched-off component
+  // leaves a hole that is filled again if it comes back, a newcomer takes a
+  // hole next to its place rather than moving the list, and holes are swept
+  // at the frame's end once they are half of it. `Component::listed_` tells
+  // which lists a component is on, so leaving one it is not on costs nothing.
   struct PhaseEntry {
     uint64_t order;
     Component* component;
@@ -161,6 +164,10 @@ class Engine {
   };
   void joinPhases(Component& component);
   void joinPhase(Component& component, int phase);
+  // Puts the components that had their first-frame step in this pass on the
+  // lists they belong on, all at once: a level switched on in its first frame
+  // brings hundreds, which one by one would each move the lists' tails.
+  void joinStarted(const std::vector<Component*>& started);
   void leavePhases(Component& component);
   void leavePhase(Component& component, Phase phase);
   template <Phase P>
@@ -202,6 +209,7 @@ class Engine {
   // the object list, then its place on the object.
   static std::pair<size_t, uint64_t> sceneOrderOf(const Component& c);
   PhaseList phases_[kPhaseCount];
+  std::vector<PhaseEntry> phaseScratch_;  // joinStarted's merge; keeps its room
   // The active objects of each tag ("Untagged" ones are not kept), in lookup
   // order: tag lookups run every frame and would otherwise walk every object,
   // or every tagged one, though most of those (the levels not being played)
@@ -227,6 +235,7 @@ class Engine {
   std::vector<RefBase> startQueue_;          // enabled, first-frame step still to come
   std::vector<Transform*> activationWalk_;   // children still to visit in refreshActivation
   std::vector<RefBase> startRunning_;        // the queue being worked through (only from the frame)
+  std::vector<Component*> startedNow_;       // those of it started so far, for joinStarted
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool physicsRanThisFrame_ = false;

@@ -113,6 +113,8 @@ class SceneObject : public Tracked {
   bool activeInHierarchy_ = true;
   bool destroyQueued_ = false;
   bool onActiveTagList_ = false;  // Engine's list of its tag's active objects
+  // That list, once looked up for the present tag (the engine never drops one).
+  std::vector<SceneObject*>* tagList_ = nullptr;
   int sceneHandle_ = 0;
   size_t engineIndex_ = 0;  // position in the engine's object list
   Transform transform_;

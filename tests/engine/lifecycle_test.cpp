@@ -304,6 +304,75 @@ TEST_F(Lifecycle, FrameListsStayExactAsTheyAreClosedUpAndRefilled) {
   EXPECT_EQ(frames(), (Lines{"0", "1", "2", "6", "7"}));
 }
 
+namespace {
+// Switches pooled objects on and off from the front of the frame walk, as a
+// turret fires and its shells come back: all of them come after it.
+struct Spawner : Recorder {
+  using Recorder::Recorder;
+  std::vector<std::pair<SceneObject*, bool>> due;
+  void onFrame() override {
+    for (auto [o, on] : due) o->setActive(on);
+    due.clear();
+  }
+};
+}  // namespace
+
+// Objects switched on and off in any pattern, between frames and during the
+// walk, some of them for the first time (older than the ones running) and
+// some only their component: each frame calls exactly the live ones, in
+// creation order, however the lists' holes were reused or closed up.
+TEST_F(Lifecycle, FrameListsStayExactWhilePooledObjectsComeAndGo) {
+  Spawner* spawner = engine.createObject("spawner")->addComponent<Spawner>("spawner");
+  std::vector<Recorder*> r;
+  for (int i = 0; i < 60; ++i) {
+    SceneObject* o = engine.createObject("o");
+    if (i % 3 == 0) o->addComponent<Quiet>();
+    r.push_back(o->addComponent<Recorder>(std::to_string(i)));
+    if (i % 5 == 0) o->setActive(false);  // never started until switched on
+    if (i % 4 == 0) engine.createObject("child", &o->transform())->addComponent<Quiet>();
+  }
+  std::vector<bool> started(60);
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    for (int k = next(6); k > 0; --k) {
+      Recorder* pick = r[next(60)];
+      if (next(4) == 0)
+        pick->setEnabled(!pick->enabled());
+      else
+        pick->object().setActive(!pick->object().activeSelf());
+    }
+    for (int k = next(4); k > 0; --k) {
+      SceneObject& o = r[next(60)]->object();
+      spawner->due.push_back({&o, !o.activeSelf()});
+    }
+    std::vector<bool> on(60);
+    for (int i = 0; i < 60; ++i) {
+      on[i] = r[i]->object().activeSelf() && r[i]->enabled();
+      if (on[i]) started[i] = true;  // by this frame's first-frame steps
+    }
+    for (auto [o, active] : spawner->due)
+      for (int i = 0; i < 60; ++i)
+        if (&r[i]->object() == o) on[i] = active && r[i]->enabled();
+    // One switched on during the walk for the first time has its first frame,
+    // and its first frame update, in the next frame.
+    Lines expected, settled;
+    for (int i = 0; i < 60; ++i) {
+      if (on[i] && started[i]) expected.push_back(std::to_string(i));
+      if (on[i]) settled.push_back(std::to_string(i)), started[i] = true;
+    }
+    Lines got = frames();
+    std::erase(got, "spawner");
+    ASSERT_EQ(got, expected) << "round " << round;
+    got = frames();
+    std::erase(got, "spawner");
+    ASSERT_EQ(got, settled) << "round " << round;
+  }
+}
+
 TEST_F(Lifecycle, ObjectsWithATagAreFoundInCreationOrderAsTagsChange) {
   SceneObject* a = engine.createObject("a");
   SceneObject* b = engine.createObject("b");
