@@ -19,6 +19,12 @@ Component::Component(const Component& other)
 void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhysicsPhase); }
 void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }
 void Component::onLateFrame() { owner_->engine().dropHook(*this, Engine::kLatePhase); }
+void Component::onCollisionBegin(const Collision&) { contactHooks_ &= ~(1u << 0); }
+void Component::onCollisionContinue(const Collision&) { contactHooks_ &= ~(1u << 1); }
+void Component::onCollisionEnd(const Collision&) { contactHooks_ &= ~(1u << 2); }
+void Component::onTriggerBegin(Collider&) { contactHooks_ &= ~(1u << 3); }
+void Component::onTriggerContinue(Collider&) { contactHooks_ &= ~(1u << 4); }
+void Component::onTriggerEnd(Collider&) { contactHooks_ &= ~(1u << 5); }
 
 void Component::skipMoment(Moment moment) {
   // Moment and Engine::Phase list the moments in the same order.

@@ -90,13 +90,16 @@ class Component : public Tracked {
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
-  // Contact moments (the physics layer calls these).
-  virtual void onCollisionBegin(const Collision& collision) {}
-  virtual void onCollisionContinue(const Collision& collision) {}
-  virtual void onCollisionEnd(const Collision& collision) {}
-  virtual void onTriggerBegin(Collider& other) {}
-  virtual void onTriggerContinue(Collider& other) {}
-  virtual void onTriggerEnd(Collider& other) {}
+  // Contact moments (the physics layer calls these). As with the per-frame
+  // moments, a class that does not override one is not called for it again
+  // after the first time: a contact is handed to every component of its
+  // object, and most have nothing to do with it.
+  virtual void onCollisionBegin(const Collision& collision);
+  virtual void onCollisionContinue(const Collision& collision);
+  virtual void onCollisionEnd(const Collision& collision);
+  virtual void onTriggerBegin(Collider& other);
+  virtual void onTriggerContinue(Collider& other);
+  virtual void onTriggerEnd(Collider& other);
 
  private:
   friend class Engine;
@@ -117,6 +120,9 @@ class Component : public Tracked {
   bool destroyed_ = false;
   uint8_t hooks_ = 0b111;  // per-frame moments still assumed overridden (Engine::Phase)
   uint8_t listed_ = 0;     // the phase lists it is on now, one bit per Engine::Phase
+  // Contact moments still assumed overridden: collision begin, continue and
+  // end, then the same three of triggers (ContactDispatch).
+  uint8_t contactHooks_ = 0b111111;
   SceneObject* owner_ = nullptr;
   // The owner's, kept here too: asked for in almost every moment.
   Transform* transform_ = nullptr;

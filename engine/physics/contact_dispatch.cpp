@@ -33,24 +33,31 @@ void ContactDispatch::trigger(Component& to, ContactMoment moment, Collider& oth
 }
 
 namespace {
-// Index loop over a count fixed up front: a callback may add components.
-template <class Fn>
-void forEnabled(SceneObject& object, Fn&& fn) {
-  size_t count = object.components().size();
-  for (size_t i = 0; i < count && i < object.components().size(); ++i) {
-    Component* c = object.components()[i].get();
-    if (c->isActiveAndEnabled() && !c->isDestroyed()) fn(*c);
-  }
+// The component's bit for a moment (Component::contactHooks_).
+unsigned hookBit(bool trigger, ContactMoment moment) {
+  return 1u << ((trigger ? 3 : 0) + static_cast<int>(moment));
 }
 }  // namespace
 
+// Index loop over a count fixed up front: a callback may add components.
+template <class Fn>
+void ContactDispatch::forListening(SceneObject& object, unsigned hook, Fn&& fn) {
+  size_t count = object.components().size();
+  for (size_t i = 0; i < count && i < object.components().size(); ++i) {
+    Component* c = object.components()[i].get();
+    if ((c->contactHooks_ & hook) && c->isActiveAndEnabled() && !c->isDestroyed()) fn(*c);
+  }
+}
+
 void ContactDispatch::collision(SceneObject& object, ContactMoment moment,
                                 const Collision& collision) {
-  forEnabled(object, [&](Component& c) { ContactDispatch::collision(c, moment, collision); });
+  forListening(object, hookBit(false, moment),
+               [&](Component& c) { ContactDispatch::collision(c, moment, collision); });
 }
 
 void ContactDispatch::trigger(SceneObject& object, ContactMoment moment, Collider& other) {
-  forEnabled(object, [&](Component& c) { ContactDispatch::trigger(c, moment, other); });
+  forListening(object, hookBit(true, moment),
+               [&](Component& c) { ContactDispatch::trigger(c, moment, other); });
 }
 
 }  // namespace engine

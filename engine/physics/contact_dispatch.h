@@ -20,6 +20,12 @@ class ContactDispatch {
   // by a callback are not called for this moment.
   static void collision(SceneObject& object, ContactMoment moment, const Collision& collision);
   static void trigger(SceneObject& object, ContactMoment moment, Collider& other);
+
+ private:
+  // Every enabled component of `object` whose class may handle the moment
+  // (`hook`, its bit in Component::contactHooks_).
+  template <class Fn>
+  static void forListening(SceneObject& object, unsigned hook, Fn&& fn);
 };
 
 }  // namespace engine
