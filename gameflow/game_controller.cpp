@@ -40,7 +40,7 @@ void GameController::onFirstFrame() {
 }
 
 void GameController::onFrame() {
-  const engine::Input& in = input_(engine());
+  const engine::Input& in = engine::input(engine());
   if (in.buttonDown(kFocusPauseButton)) FocusLost();
   if (in.keyDown(engine::Key::Escape)) Back();
   levelController.DoUpdate();

@@ -7,7 +7,6 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
-#include "engine/input/input.h"
 #include "engine/ui/text.h"
 #include "framework/singleton.h"
 #include "gameflow/level_controller.h"
@@ -97,5 +96,4 @@ class GameController : public Orvik::SingletonScene<GameController> {
   // Set once the scene is being left, so that a completion still pending on
   // an objective cannot pay during the loading frames.
   bool isLeaving = false;
-  engine::InputOf input_;
 };

@@ -91,12 +91,7 @@ void LevelUnlockNotice::onFrame() {
 }
 
 void FocusWhileFrozen::onFrame() {
-  // The focus lives as long as the engine; a copy in another engine asks again.
-  if (focusEngine_ != &engine()) {
-    focus_ = &engine::uiFocus(engine());
-    focusEngine_ = &engine();
-  }
-  focus_->setEnabled(engine().time().timeScale() == 0);
+  engine::uiFocus(engine()).setEnabled(engine().time().timeScale() == 0);
 }
 
 void FocusWhileFrozen::onDisable() { engine::uiFocus(engine()).setEnabled(true); }

@@ -14,7 +14,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_focus.h"
 
 namespace Orvik {
 class StoreManager;
@@ -116,10 +115,6 @@ class FocusWhileFrozen : public engine::Component {
  protected:
   void onFrame() override;
   void onDisable() override;
-
- private:
-  engine::Engine* focusEngine_ = nullptr;
-  engine::UiFocus* focus_ = nullptr;
 };
 
 }  // namespace scenes

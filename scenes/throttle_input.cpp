@@ -18,7 +18,7 @@ bool anyUp(const engine::Input& in, engine::Key a, engine::Key b) {
 
 void ThrottleInput::onFrame() {
   using engine::Key;
-  const engine::Input& in = input_(engine());
+  const engine::Input& in = engine::input(engine());
   const bool ahead = anyHeld(in, Key::W, Key::Up);
   const bool astern = anyHeld(in, Key::S, Key::Down);
   const int direction = ahead == astern ? 0 : ahead ? 1 : -1;

@@ -9,7 +9,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/input/input.h"
 #include "platform/virtual_input.h"
 
 namespace scenes {
@@ -32,7 +31,6 @@ class ThrottleInput : public engine::Component {
   double nextStep_ = 0;
   // The axis value last put on the lever.
   float last_ = 0;
-  engine::InputOf input_;
 };
 
 }  // namespace scenes

@@ -121,6 +121,10 @@ class Engine {
  private:
   friend class Scenes;
 
+  // system<T>()'s search when the type's answer is not remembered yet; apart
+  // from the look-up so that the look-up inlines where it is asked for.
+  template <class T>
+  T* findSystem(size_t slot) const;
   using SystemList = std::shared_ptr<const std::vector<EngineSystem*>>;
   SystemList systemsSnapshot() const;
   template <class Fn>
@@ -297,8 +301,14 @@ T* Engine::system() const {
   // that may have no camera): each answer, found or not, is remembered in a
   // slot per type until a system is added, so the dynamic_casts run once.
   const size_t slot = detail::systemSlot<T>();
-  if (slot < systemCache_.size() && systemCache_[slot])
-    return systemCache_[slot] == &noSystem_ ? nullptr : static_cast<T*>(systemCache_[slot]);
+  if (slot < systemCache_.size())
+    if (void* cached = systemCache_[slot])
+      return cached == &noSystem_ ? nullptr : static_cast<T*>(cached);
+  return findSystem<T>(slot);
+}
+
+template <class T>
+T* Engine::findSystem(size_t slot) const {
   T* found = nullptr;
   for (const auto& s : systems_)
     if ((found = dynamic_cast<T*>(s.get()))) break;

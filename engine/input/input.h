@@ -17,12 +17,67 @@
 namespace engine {
 
 enum class Key {
-  Escape, Space, Enter, Tab, Backspace,
-  Left, Right, Up, Down,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  LeftShift, RightShift, LeftControl, RightControl,
+  Escape,
+  Space,
+  Enter,
+  Tab,
+  Backspace,
+  Left,
+  Right,
+  Up,
+  Down,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
 };
 static_assert(static_cast<int>(Key::RightControl) < 64, "the input keeps one bit per key");
 
@@ -134,25 +189,15 @@ class Input : public EngineSystem {
             Vector2 position = {});
 };
 
-// The engine's input, made on first use.
-Input& input(Engine& engine = Engine::current());
+namespace detail {
+Input& addInput(Engine& engine);
+}  // namespace detail
 
-// A component's memory of its engine's input, for reads every frame. A
-// system lives as long as its engine; a copy made into another engine looks
-// again.
-class InputOf {
- public:
-  Input& operator()(Engine& engine) {
-    if (engine_ != &engine) {
-      input_ = &input(engine);
-      engine_ = &engine;
-    }
-    return *input_;
-  }
-
- private:
-  Engine* engine_ = nullptr;
-  Input* input_ = nullptr;
-};
+// The engine's input, made on first use. Inline, since components read it
+// every frame: once made, it is the engine's remembered look-up.
+inline Input& input(Engine& engine = Engine::current()) {
+  if (Input* existing = engine.system<Input>()) return *existing;
+  return detail::addInput(engine);
+}
 
 }  // namespace engine

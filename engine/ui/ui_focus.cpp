@@ -119,8 +119,7 @@ void UiFocus::move(Move direction) {
   if (best) focused_ = best;
 }
 
-UiFocus& uiFocus(Engine& engine) {
-  if (auto* existing = engine.system<UiFocus>()) return *existing;
+UiFocus& detail::addUiFocus(Engine& engine) {
   auto made = std::make_unique<UiFocus>(engine);
   UiFocus& ref = *made;
   engine.addSystem(std::move(made));

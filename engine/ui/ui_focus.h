@@ -44,6 +44,12 @@ class UiFocus : public EngineSystem {
 };
 
 // The engine's UI focus, made on first use (before the first frame).
-UiFocus& uiFocus(Engine& engine = Engine::current());
+namespace detail {
+UiFocus& addUiFocus(Engine& engine);
+}  // namespace detail
+inline UiFocus& uiFocus(Engine& engine = Engine::current()) {
+  if (UiFocus* existing = engine.system<UiFocus>()) return *existing;
+  return detail::addUiFocus(engine);
+}
 
 }  // namespace engine
