@@ -18,6 +18,13 @@ uint64_t nextVoice() {
 }
 }  // namespace
 
+AudioSource::~AudioSource() {
+  // A source that played before its creation step (during a scene build) and
+  // went with the build gets no destruction moment.
+  if (playback_.listed)
+    if (auto* system = engine().system<AudioSystem>()) system->forget(*this);
+}
+
 void AudioSource::onCreate() { audio(engine()).sourceCreated(*this); }
 
 void AudioSource::onDestroy() {

@@ -18,6 +18,10 @@ namespace engine {
 
 class AudioSource : public Component {
  public:
+  AudioSource() = default;
+  AudioSource(const AudioSource&) = default;
+  // Leaves the audio system's list of sounding sources if still there.
+  ~AudioSource() override;
   AudioClipPtr clip;
   bool mute = false;
   // Playback speed; 0 or less holds the position.
@@ -78,6 +82,7 @@ class AudioSource : public Component {
     uint64_t voice = 0;
     std::vector<Voice> oneShots;
     bool destroyObjectWhenDone = false;
+    bool listed = false;  // on the audio system's list of sounding sources
     Playback() = default;
     Playback(const Playback&) {}
     Playback& operator=(const Playback&) { return *this; }
@@ -119,10 +124,15 @@ inline bool AudioSource::advance(float seconds) {
   }
   auto& shots = playback_.oneShots;
   if (!shots.empty()) {
-    for (Voice& v : shots) v.time += step;
-    shots.erase(std::remove_if(shots.begin(), shots.end(),
-                               [](const Voice& v) { return v.time >= v.clip->length(); }),
-                shots.end());
+    bool ended = false;
+    for (Voice& v : shots) {
+      v.time += step;
+      ended |= v.time >= v.clip->length();
+    }
+    if (ended)
+      shots.erase(std::remove_if(shots.begin(), shots.end(),
+                                 [](const Voice& v) { return v.time >= v.clip->length(); }),
+                  shots.end());
   }
   return sounding();
 }

@@ -17,12 +17,14 @@ AudioSystem::AudioSystem(Engine& engine)
 void AudioSystem::beforeFrame() {
   const float dt = engine_.time().unscaledDeltaTime();
   for (size_t i = 0; i < sources_.size();) {
-    AudioSource* source = sources_[i].get();
-    if (source && (source->advance(dt) || source->isPaused())) {
+    AudioSource* source = sources_[i];
+    if (source->advance(dt) || source->isPaused()) {
       ++i;
       continue;
     }
-    if (source && source->playback_.destroyObjectWhenDone) engine_.destroy(&source->object());
+    source->playback_.listed = false;
+    // Only queued: no moment runs during this pass.
+    if (source->playback_.destroyObjectWhenDone) engine_.destroy(&source->object());
     sources_.erase(sources_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -39,9 +41,7 @@ void AudioSystem::draw() {
 void AudioSystem::collect() const {
   listStale_ = false;
   playing_.clear();
-  for (const Ref<AudioSource>& ref : sources_) {
-    const AudioSource* s = ref.get();
-    if (!s) continue;
+  for (const AudioSource* s : sources_) {
     PlayingSound base;
     base.pitch = s->pitch;
     base.muted = s->mute;
@@ -111,10 +111,7 @@ void AudioSystem::sourceDisabled(AudioSource& source) {
 }
 
 void AudioSystem::sourceDestroyed(AudioSource& source) {
-  std::erase_if(sources_, [&](const Ref<AudioSource>& r) {
-    const AudioSource* s = r.get();
-    return !s || s == &source;
-  });
+  forget(source);
   unlist(enabled_, &AudioSource::enabledIndex_, source);
   unlist(all_, &AudioSource::registryIndex_, source);
 }
@@ -139,9 +136,15 @@ void AudioSystem::setDevice(std::unique_ptr<AudioDevice> device) {
 }
 
 void AudioSystem::track(AudioSource& source) {
-  for (const Ref<AudioSource>& r : sources_)
-    if (r.get() == &source) return;
-  sources_.emplace_back(&source);
+  if (source.playback_.listed) return;
+  source.playback_.listed = true;
+  sources_.push_back(&source);
+}
+
+void AudioSystem::forget(AudioSource& source) {
+  if (!source.playback_.listed) return;
+  source.playback_.listed = false;
+  std::erase(sources_, &source);
 }
 
 void AudioSystem::recordPlay(const AudioSource& source, const AudioClip& clip, bool oneShot,

@@ -81,7 +81,11 @@ class AudioSystem : public EngineSystem {
 
   Engine& engine_;
   std::unique_ptr<AudioDevice> device_;
-  std::vector<Ref<AudioSource>> sources_;  // those with something playing or paused
+  // Those with something playing or paused, in the order they began. Plain
+  // pointers, read every frame: a source leaves when destroyed, or freed
+  // (its playback's `listed` tells whether it is here).
+  std::vector<AudioSource*> sources_;
+  void forget(AudioSource& source);
   mutable std::vector<PlayingSound> playing_;
   mutable ListenerPose listener_;
   mutable bool listStale_ = false;  // a frame ended whose list nobody has made yet

@@ -12,9 +12,18 @@ Component::Component(const Component& other)
     : Tracked(other),
       hideInInspector(other.hideInInspector),
       enabled_(other.enabled_),
+      hooks_(other.classHooks_),
+      contactHooks_(other.classContactHooks_),
+      classHooks_(other.classHooks_),
+      classContactHooks_(other.classContactHooks_),
       typeName_(other.typeName_),
       typeIndex_(other.typeIndex_),
       clone_(other.clone_) {}
+
+void Component::setClassMoments(uint16_t moments) {
+  hooks_ = classHooks_ = static_cast<uint8_t>(moments & 0b111);
+  contactHooks_ = classContactHooks_ = static_cast<uint8_t>(moments >> 3);
+}
 
 void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhysicsPhase); }
 void Component::onFrame() { owner_->engine().dropHook(*this, Engine::kFramePhase); }

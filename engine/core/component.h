@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/message.h"
 #include "engine/core/ref.h"
@@ -110,6 +111,17 @@ class Component : public Tracked {
 
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
+  // The per-frame moments (low three bits, as `hooks_`) and contact moments
+  // (the six above, as `contactHooks_`) that class `T` may override, as far
+  // as its declarations show: where no class from Component down to `T`
+  // declares a moment's name, `&T::name` is Component's own and the moment
+  // is not listed; a name `T` declares, or one this cannot see, counts as
+  // overridden. It only saves the first call of a base version, which would
+  // leave the moment anyway.
+  template <class T>
+  static constexpr uint16_t momentsOf();
+  void setClassMoments(uint16_t moments);
+
   // The flags the frame walk reads for every call come first, near the
   // vtable pointer, so that a call usually touches one cache line fewer.
   bool enabled_ = true;
@@ -123,6 +135,9 @@ class Component : public Tracked {
   // Contact moments still assumed overridden: collision begin, continue and
   // end, then the same three of triggers (ContactDispatch).
   uint8_t contactHooks_ = 0b111111;
+  // Those of both the class may override (momentsOf): what a copy starts with.
+  uint8_t classHooks_ = 0b111;
+  uint8_t classContactHooks_ = 0b111111;
   SceneObject* owner_ = nullptr;
   // The owner's, kept here too: asked for in almost every moment.
   Transform* transform_ = nullptr;
@@ -136,5 +151,43 @@ class Component : public Tracked {
   uint64_t order_ = 0;          // when the engine first saw it; lists are sorted by it
   uint32_t phaseSlot_[3] = {};  // where it sits, or last sat, in each phase list: a hint only
 };
+
+template <class T>
+constexpr uint16_t Component::momentsOf() {
+  uint16_t moments = 0b111111111;
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+                })
+    moments &= ~(1u << 0);
+  if constexpr (requires { requires std::is_same_v<decltype(&T::onFrame), void (Component::*)()>; })
+    moments &= ~(1u << 1);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
+                })
+    moments &= ~(1u << 2);
+  using CollisionMoment = void (Component::*)(const Collision&);
+  using TriggerMoment = void (Component::*)(Collider&);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onCollisionBegin), CollisionMoment>;
+                })
+    moments &= ~(1u << 3);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onCollisionContinue), CollisionMoment>;
+                })
+    moments &= ~(1u << 4);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onCollisionEnd), CollisionMoment>;
+                })
+    moments &= ~(1u << 5);
+  if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerBegin), TriggerMoment>; })
+    moments &= ~(1u << 6);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onTriggerContinue), TriggerMoment>;
+                })
+    moments &= ~(1u << 7);
+  if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerEnd), TriggerMoment>; })
+    moments &= ~(1u << 8);
+  return moments;
+}
 
 }  // namespace engine

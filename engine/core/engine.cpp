@@ -67,6 +67,7 @@ void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
   auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
                              [](int order, const auto& s) { return order < s->order(); });
   systems_.insert(at, std::move(system));
+  if (systemWalks_ > 0 && systemList_) retiredSystemLists_.push_back(std::move(systemList_));
   systemList_.reset();
   systemCache_.clear();
 }
@@ -78,16 +79,23 @@ size_t nextSystemSlot() {
 }
 }  // namespace detail
 
-Engine::SystemList Engine::systemsSnapshot() const {
-  // Phases walk a snapshot: a system may be added lazily while one runs. It
-  // is remade only when a system is added, so a frame allocates nothing here.
-  if (!systemList_) {
-    auto list = std::make_shared<std::vector<EngineSystem*>>();
-    list->reserve(systems_.size());
-    for (const auto& s : systems_) list->push_back(s.get());
-    systemList_ = std::move(list);
-  }
-  return systemList_;
+Engine::SystemWalk::SystemWalk(const Engine& engine)
+    : engine_(engine), systems_([&engine]() -> const SystemList& {
+        // Remade only when a system is added, so a frame allocates nothing here.
+        if (!engine.systemList_) {
+          auto list = std::make_unique<SystemList>();
+          list->reserve(engine.systems_.size());
+          for (const auto& s : engine.systems_) list->push_back(s.get());
+          engine.systemList_ = std::move(list);
+        }
+        return *engine.systemList_;
+      }()) {
+  ++engine_.systemWalks_;
+}
+
+Engine::SystemWalk::~SystemWalk() {
+  if (--engine_.systemWalks_ == 0 && !engine_.retiredSystemLists_.empty())
+    engine_.retiredSystemLists_.clear();
 }
 
 // ---------------------------------------------------------------- objects
@@ -112,6 +120,7 @@ void Engine::componentAdded(Component& c) {
   if (c.typeIndex_ >= byType_.size()) byType_.resize(c.typeIndex_ + 1);
   c.typeSlot_ = byType_[c.typeIndex_].size();
   byType_[c.typeIndex_].push_back(&c);
+  c.owner_->contactHooks_ |= c.contactHooks_;
   // A new component joins the phase lists with its first-frame step.
   if (buildingScene())
     pendingCreation_.push_back(&c);
@@ -306,7 +315,7 @@ void Engine::destroyNow(SceneObject& object) {
         c.onDisable();
       }
     }
-  const SystemList systems = systemsSnapshot();
+  const SystemWalk walk(*this);
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
@@ -316,7 +325,7 @@ void Engine::destroyNow(SceneObject& object) {
       if (c.created_) c.onDestroy();
       c.destroyed_ = true;
       leavePhases(c);
-      for (EngineSystem* system : *systems) system->componentDestroyed(c);
+      for (EngineSystem* system : walk.systems()) system->componentDestroyed(c);
     }
   object.transform_.detachFromParent();
   // Children before parents, so no transform outlives its parent's list.

@@ -125,12 +125,26 @@ class Engine {
   // from the look-up so that the look-up inlines where it is asked for.
   template <class T>
   T* findSystem(size_t slot) const;
-  using SystemList = std::shared_ptr<const std::vector<EngineSystem*>>;
-  SystemList systemsSnapshot() const;
+  using SystemList = std::vector<EngineSystem*>;
+  // The systems as walked. A walk holds the list it began with: a system may
+  // be added meanwhile, and the list it replaces is kept until no walk is on.
+  // No reference count is taken (several walks a frame, each an atomic pair).
+  class SystemWalk {
+   public:
+    explicit SystemWalk(const Engine& engine);
+    ~SystemWalk();
+    SystemWalk(const SystemWalk&) = delete;
+    SystemWalk& operator=(const SystemWalk&) = delete;
+    const SystemList& systems() const { return systems_; }
+
+   private:
+    const Engine& engine_;
+    const SystemList& systems_;
+  };
   template <class Fn>
   void forEachSystem(Fn&& fn) const {
-    const SystemList systems = systemsSnapshot();  // held: a system may be added meanwhile
-    for (EngineSystem* system : *systems) fn(*system);
+    const SystemWalk walk(*this);
+    for (EngineSystem* system : walk.systems()) fn(*system);
   }
   void runFirstFrameSteps();
   void runPhysicsSteps();
@@ -189,7 +203,9 @@ class Engine {
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  mutable SystemList systemList_;           // systems_ as walked; remade after a change
+  mutable std::unique_ptr<SystemList> systemList_;  // systems_ as walked; remade after a change
+  mutable std::vector<std::unique_ptr<SystemList>> retiredSystemLists_;  // still being walked
+  mutable int systemWalks_ = 0;
   mutable std::vector<void*> systemCache_;  // by detail::systemSlot<T>(); null: not asked yet
   static inline char noSystem_;             // its address in systemCache_: asked, none there
   std::vector<std::unique_ptr<SceneObject>> objects_;

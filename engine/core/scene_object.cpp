@@ -58,8 +58,9 @@ void SceneObject::setActive(bool active) {
 }
 
 Component* SceneObject::attach(std::unique_ptr<Component> component, const std::type_info& type,
-                               Component::CloneFn clone) {
+                               Component::CloneFn clone, uint16_t moments) {
   Component* c = component.get();
+  c->setClassMoments(moments);
   c->owner_ = this;
   c->transform_ = &transform_;
   c->engine_ = engine_;

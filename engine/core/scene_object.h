@@ -101,9 +101,10 @@ class SceneObject : public Tracked {
  private:
   friend class Engine;
   friend class Transform;
+  friend class ContactDispatch;
   SceneObject(Engine& engine, std::string name);
   Component* attach(std::unique_ptr<Component> component, const std::type_info& type,
-                    Component::CloneFn clone);
+                    Component::CloneFn clone, uint16_t moments);
 
   Engine* engine_;
   std::string name_;
@@ -113,6 +114,10 @@ class SceneObject : public Tracked {
   bool activeInHierarchy_ = true;
   bool destroyQueued_ = false;
   bool onActiveTagList_ = false;  // Engine's list of its tag's active objects
+  // At least the contact moments its components still listen to (their
+  // `Component::contactHooks_` together): a contact none of them takes
+  // touches none of them.
+  uint8_t contactHooks_ = 0;
   // That list, once looked up for the present tag (the engine never drops one).
   std::vector<SceneObject*>* tagList_ = nullptr;
   int sceneHandle_ = 0;
@@ -130,7 +135,7 @@ T* SceneObject::addComponent(Args&&... args) {
       return std::make_unique<T>(static_cast<const T&>(c));
     };
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
-  return static_cast<T*>(attach(std::move(component), typeid(T), clone));
+  return static_cast<T*>(attach(std::move(component), typeid(T), clone, Component::momentsOf<T>()));
 }
 
 template <class T>

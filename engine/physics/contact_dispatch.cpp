@@ -42,11 +42,17 @@ unsigned hookBit(bool trigger, ContactMoment moment) {
 // Index loop over a count fixed up front: a callback may add components.
 template <class Fn>
 void ContactDispatch::forListening(SceneObject& object, unsigned hook, Fn&& fn) {
-  size_t count = object.components().size();
+  if (!(object.contactHooks_ & hook)) return;
+  const size_t count = object.components().size();
+  unsigned listening = 0;  // what its components still take, after their calls
   for (size_t i = 0; i < count && i < object.components().size(); ++i) {
     Component* c = object.components()[i].get();
     if ((c->contactHooks_ & hook) && c->isActiveAndEnabled() && !c->isDestroyed()) fn(*c);
+    listening |= c->contactHooks_;
   }
+  // Components added meanwhile joined the object's bits when added; only a
+  // pass over every component may narrow them.
+  if (object.components().size() == count) object.contactHooks_ = static_cast<uint8_t>(listening);
 }
 
 void ContactDispatch::collision(SceneObject& object, ContactMoment moment,

@@ -480,3 +480,32 @@ TEST_F(Lifecycle, AComponentLeavesAMomentAndComesBack) {
   EXPECT_EQ(frames(), (Lines{"a", "w", "b"}));
   (void)a, (void)b;
 }
+
+namespace {
+// A moment's override wherever a class may have it: from a base, kept
+// private, made public.
+struct Inherited : Recorder {
+  using Recorder::Recorder;
+};
+struct PrivateFrame : engine::Component {
+ private:
+  void onFrame() override { journal().push_back("private:frame"); }
+};
+struct PublicFrame : engine::Component {
+  void onFrame() override { journal().push_back("public:frame"); }
+};
+}  // namespace
+
+// Only a class that declares a moment nowhere is left off its walk from the
+// start; every override is called, and so is each copy's.
+TEST_F(Lifecycle, EveryOverrideIsCalledWhereverTheClassDeclaresIt) {
+  SceneObject* o = engine.createObject("o");
+  o->addComponent<Inherited>("inherited");
+  o->addComponent<PrivateFrame>();
+  o->addComponent<PublicFrame>();
+  o->addComponent<Quiet>();
+  const Lines all{"inherited", "private", "public"};
+  EXPECT_EQ(frames(), all);
+  engine.copyObject(*o);
+  EXPECT_EQ(frames(), (Lines{"inherited", "private", "public", "inherited", "private", "public"}));
+}

@@ -109,6 +109,26 @@ TEST(Trigger, BecomingKinematicKeepsTheOverlapButEndsACollision) {
   EXPECT_EQ(wallLog->count("collisionEnd"), 1);
 }
 
+// An object none of whose components took a contact is passed by; one that
+// gets a listener later (here a class with the moments from its base) is
+// called again from the next contact on.
+TEST(Trigger, AListenerAddedLaterGetsTheNextMoments) {
+  struct Derived : ContactLog {};
+  engine::Engine e;
+  engine::SceneObject* zone = make(e, "Zone", Kind::StaticTrigger, {0, 0, 0});
+  engine::SceneObject* ship = make(e, "Ship", Kind::Dynamic, {0, 0, 0});
+  e.advanceFrames(3, kStep);
+  auto* zoneLog = zone->addComponent<Derived>();
+  auto* shipLog = ship->addComponent<ContactLog>();
+  e.advanceFrames(2, kStep);
+  EXPECT_EQ(zoneLog->count("triggerContinue"), 2);
+  EXPECT_EQ(shipLog->count("triggerContinue"), 2);
+  ship->transform().setPosition({0, 10, 0});
+  e.advanceFrames(2, kStep);
+  EXPECT_EQ(zoneLog->count("triggerEnd"), 1);
+  EXPECT_EQ(shipLog->count("triggerEnd"), 1);
+}
+
 TEST(Trigger, DisabledColliderStopsItsMomentsAndThePartnerGetsItsEnd) {
   engine::Engine e;
   engine::SceneObject* zone = make(e, "Zone", Kind::StaticTrigger, {0, 0, 0});
