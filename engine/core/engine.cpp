@@ -62,13 +62,14 @@ void Engine::setStore(std::unique_ptr<KeyValueStore> store) {
   if (store) store_ = std::move(store);
 }
 
-void Engine::addSystem(std::unique_ptr<EngineSystem> system) {
+void Engine::addSystem(std::unique_ptr<EngineSystem> system, uint8_t moments) {
   // Keeps the list sorted by order; among equals, the older system first.
   auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
                              [](int order, const auto& s) { return order < s->order(); });
+  systemMoments_.insert(systemMoments_.begin() + (at - systems_.begin()), moments);
   systems_.insert(at, std::move(system));
-  if (systemWalks_ > 0 && systemList_) retiredSystemLists_.push_back(std::move(systemList_));
-  systemList_.reset();
+  if (systemWalks_ > 0 && systemLists_) retiredSystemLists_.push_back(std::move(systemLists_));
+  systemLists_.reset();
   systemCache_.clear();
 }
 
@@ -79,23 +80,13 @@ size_t nextSystemSlot() {
 }
 }  // namespace detail
 
-Engine::SystemWalk::SystemWalk(const Engine& engine)
-    : engine_(engine), systems_([&engine]() -> const SystemList& {
-        // Remade only when a system is added, so a frame allocates nothing here.
-        if (!engine.systemList_) {
-          auto list = std::make_unique<SystemList>();
-          list->reserve(engine.systems_.size());
-          for (const auto& s : engine.systems_) list->push_back(s.get());
-          engine.systemList_ = std::move(list);
-        }
-        return *engine.systemList_;
-      }()) {
-  ++engine_.systemWalks_;
-}
-
-Engine::SystemWalk::~SystemWalk() {
-  if (--engine_.systemWalks_ == 0 && !engine_.retiredSystemLists_.empty())
-    engine_.retiredSystemLists_.clear();
+void Engine::makeSystemLists() const {
+  // Remade only when a system is added, so a frame allocates nothing here.
+  auto lists = std::make_unique<SystemLists>();
+  for (size_t i = 0; i < systems_.size(); ++i)
+    for (int m = 0; m < kSystemMomentCount; ++m)
+      if (systemMoments_[i] & (1u << m)) lists->of[m].push_back(systems_[i].get());
+  systemLists_ = std::move(lists);
 }
 
 // ---------------------------------------------------------------- objects
@@ -315,7 +306,7 @@ void Engine::destroyNow(SceneObject& object) {
         c.onDisable();
       }
     }
-  const SystemWalk walk(*this);
+  const SystemWalk walk(*this, kComponentDestroyed);
   for (SceneObject* o : subtree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
@@ -356,7 +347,7 @@ void Engine::destroyComponentNow(Component& c) {
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
   leavePhases(c);
-  forEachSystem([&](EngineSystem& system) { system.componentDestroyed(c); });
+  forEachSystem(kComponentDestroyed, [&](EngineSystem& system) { system.componentDestroyed(c); });
   leaveTypeList(c);
   components_[c.engineIndex_] = nullptr;
   auto& list = c.owner_->components_;
@@ -693,7 +684,7 @@ void Engine::advanceFrame(float dt) {
   time_.realTime_ += dt;
   time_.gameTime_ += time_.deltaTime_;
 
-  forEachSystem([&](EngineSystem& system) { system.beforeFrame(); });
+  forEachSystem(kBeforeFrame, [&](EngineSystem& system) { system.beforeFrame(); });
   runFirstFrameSteps();
   runPhysicsSteps();
   runFirstFrameSteps();  // components that came to life during the physics steps
@@ -701,8 +692,8 @@ void Engine::advanceFrame(float dt) {
   runPhase<kFramePhase>();
   scheduler_.runRoutinePoint(physicsRanThisFrame_);
   runPhase<kLatePhase>();
-  forEachSystem([&](EngineSystem& system) { system.afterLateFrame(); });
-  forEachSystem([&](EngineSystem& system) { system.draw(); });
+  forEachSystem(kAfterLateFrame, [&](EngineSystem& system) { system.afterLateFrame(); });
+  forEachSystem(kDraw, [&](EngineSystem& system) { system.draw(); });
 
   runFrameEnd();
   inFrame_ = false;
@@ -737,7 +728,8 @@ void Engine::runPhysicsSteps() {
     time_.physicsAccumulator_ -= step;
     time_.inPhysicsStep_ = true;
     runPhase<kPhysicsPhase>();
-    forEachSystem([&](EngineSystem& system) { system.physicsStep(time_.fixedDeltaTime_); });
+    forEachSystem(kSystemPhysicsStep,
+                  [&](EngineSystem& system) { system.physicsStep(time_.fixedDeltaTime_); });
     ++time_.physicsStepCount_;
     physicsRanThisFrame_ = true;
     scheduler_.afterPhysicsStep();
@@ -772,7 +764,7 @@ void Engine::runFrameEnd() {
         destroyNow(*static_cast<SceneObject*>(t));
     }
   }
-  forEachSystem([&](EngineSystem& system) { system.endOfFrame(); });
+  forEachSystem(kEndOfFrame, [&](EngineSystem& system) { system.endOfFrame(); });
   compact();
   scenes_->switchIfDue();
   compact();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -95,7 +96,14 @@ class Engine {
   Scenes& scenes() { return *scenes_; }
   KeyValueStore& store();
   void setStore(std::unique_ptr<KeyValueStore> store);
-  void addSystem(std::unique_ptr<EngineSystem> system);
+  // A system is walked only in the moments its class overrides, as far as
+  // its declarations show (a plain EngineSystem pointer: in all of them).
+  void addSystem(std::unique_ptr<EngineSystem> system) { addSystem(std::move(system), 0xff); }
+  template <class T>
+  requires(std::is_base_of_v<EngineSystem, T> &&
+           !std::is_same_v<T, EngineSystem>) void addSystem(std::unique_ptr<T> system) {
+    addSystem(std::unique_ptr<EngineSystem>(std::move(system)), systemMomentsOf<T>());
+  }
   template <class T>
   T* system() const;
 
@@ -125,14 +133,37 @@ class Engine {
   // from the look-up so that the look-up inlines where it is asked for.
   template <class T>
   T* findSystem(size_t slot) const;
+  // The systems' moments, one list of systems each.
+  enum SystemMoment : uint8_t {
+    kBeforeFrame,
+    kSystemPhysicsStep,
+    kAfterLateFrame,
+    kDraw,
+    kEndOfFrame,
+    kComponentDestroyed,
+    kSystemMomentCount
+  };
+  template <class T>
+  static constexpr uint8_t systemMomentsOf();
+  void addSystem(std::unique_ptr<EngineSystem> system, uint8_t moments);
   using SystemList = std::vector<EngineSystem*>;
-  // The systems as walked. A walk holds the list it began with: a system may
-  // be added meanwhile, and the list it replaces is kept until no walk is on.
-  // No reference count is taken (several walks a frame, each an atomic pair).
+  struct SystemLists {
+    SystemList of[kSystemMomentCount];
+  };
+  // The systems as walked in one moment. A walk holds the lists it began
+  // with: a system may be added meanwhile, and the lists it replaces are
+  // kept until no walk is on. No reference count is taken (several walks a
+  // frame, each an atomic pair).
   class SystemWalk {
    public:
-    explicit SystemWalk(const Engine& engine);
-    ~SystemWalk();
+    SystemWalk(const Engine& engine, SystemMoment moment)
+        : engine_(engine), systems_(engine.systemLists().of[moment]) {
+      ++engine_.systemWalks_;
+    }
+    ~SystemWalk() {
+      if (--engine_.systemWalks_ == 0 && !engine_.retiredSystemLists_.empty())
+        engine_.retiredSystemLists_.clear();
+    }
     SystemWalk(const SystemWalk&) = delete;
     SystemWalk& operator=(const SystemWalk&) = delete;
     const SystemList& systems() const { return systems_; }
@@ -141,9 +172,14 @@ class Engine {
     const Engine& engine_;
     const SystemList& systems_;
   };
+  const SystemLists& systemLists() const {
+    if (!systemLists_) makeSystemLists();
+    return *systemLists_;
+  }
+  void makeSystemLists() const;
   template <class Fn>
-  void forEachSystem(Fn&& fn) const {
-    const SystemWalk walk(*this);
+  void forEachSystem(SystemMoment moment, Fn&& fn) const {
+    const SystemWalk walk(*this, moment);
     for (EngineSystem* system : walk.systems()) fn(*system);
   }
   void runFirstFrameSteps();
@@ -203,8 +239,9 @@ class Engine {
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  mutable std::unique_ptr<SystemList> systemList_;  // systems_ as walked; remade after a change
-  mutable std::vector<std::unique_ptr<SystemList>> retiredSystemLists_;  // still being walked
+  std::vector<uint8_t> systemMoments_;                // of each of systems_, a bit per SystemMoment
+  mutable std::unique_ptr<SystemLists> systemLists_;  // systems_ as walked; remade after a change
+  mutable std::vector<std::unique_ptr<SystemLists>> retiredSystemLists_;  // still being walked
   mutable int systemWalks_ = 0;
   mutable std::vector<void*> systemCache_;  // by detail::systemSlot<T>(); null: not asked yet
   static inline char noSystem_;             // its address in systemCache_: asked, none there
@@ -309,6 +346,32 @@ size_t systemSlot() {
   return slot;
 }
 }  // namespace detail
+
+template <class T>
+constexpr uint8_t Engine::systemMomentsOf() {
+  // As Component::momentsOf: a moment no class down to T declares is the
+  // base's, which does nothing.
+  using Plain = void (EngineSystem::*)();
+  uint8_t moments = 0xff;
+  if constexpr (requires { requires std::is_same_v<decltype(&T::beforeFrame), Plain>; })
+    moments &= ~(1u << kBeforeFrame);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::physicsStep), void (EngineSystem::*)(float)>;
+                })
+    moments &= ~(1u << kSystemPhysicsStep);
+  if constexpr (requires { requires std::is_same_v<decltype(&T::afterLateFrame), Plain>; })
+    moments &= ~(1u << kAfterLateFrame);
+  if constexpr (requires { requires std::is_same_v<decltype(&T::draw), Plain>; })
+    moments &= ~(1u << kDraw);
+  if constexpr (requires { requires std::is_same_v<decltype(&T::endOfFrame), Plain>; })
+    moments &= ~(1u << kEndOfFrame);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::componentDestroyed),
+                                          void (EngineSystem::*)(Component&)>;
+                })
+    moments &= ~(1u << kComponentDestroyed);
+  return moments;
+}
 
 template <class T>
 T* Engine::system() const {

@@ -57,16 +57,15 @@ void SceneObject::setActive(bool active) {
   engine_->activationChanged(*this);
 }
 
-Component* SceneObject::attach(std::unique_ptr<Component> component, const std::type_info& type,
-                               Component::CloneFn clone, uint16_t moments) {
+Component* SceneObject::attach(std::unique_ptr<Component> component, const ComponentClass& type) {
   Component* c = component.get();
-  c->setClassMoments(moments);
+  c->setClassMoments(type.moments);
   c->owner_ = this;
   c->transform_ = &transform_;
   c->engine_ = engine_;
-  c->typeName_ = &simpleTypeName(type);
-  c->typeIndex_ = typeIndexOf(type);
-  c->clone_ = clone;
+  c->typeName_ = type.name;
+  c->typeIndex_ = type.index;
+  c->clone_ = type.clone;
   components_.push_back(std::move(component));
   engine_->componentAdded(*c);
   return c;

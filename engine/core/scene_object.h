@@ -103,8 +103,17 @@ class SceneObject : public Tracked {
   friend class Transform;
   friend class ContactDispatch;
   SceneObject(Engine& engine, std::string name);
-  Component* attach(std::unique_ptr<Component> component, const std::type_info& type,
-                    Component::CloneFn clone, uint16_t moments);
+  // What attach needs of a component's class, worked out once per class: the
+  // name and number look-ups search maps by type name.
+  struct ComponentClass {
+    const std::string* name;
+    uint32_t index;
+    Component::CloneFn clone;
+    uint16_t moments;
+  };
+  template <class T>
+  static const ComponentClass& componentClass();
+  Component* attach(std::unique_ptr<Component> component, const ComponentClass& type);
 
   Engine* engine_;
   std::string name_;
@@ -126,16 +135,25 @@ class SceneObject : public Tracked {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+template <class T>
+const SceneObject::ComponentClass& SceneObject::componentClass() {
+  static const ComponentClass type = [] {
+    Component::CloneFn clone = nullptr;
+    if constexpr (std::is_copy_constructible_v<T>)
+      clone = [](const Component& c) -> std::unique_ptr<Component> {
+        return std::make_unique<T>(static_cast<const T&>(c));
+      };
+    const std::string* name = &simpleTypeName(typeid(T));
+    return ComponentClass{name, typeIndexOf(typeid(T)), clone, Component::momentsOf<T>()};
+  }();
+  return type;
+}
+
 template <class T, class... Args>
 T* SceneObject::addComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-  Component::CloneFn clone = nullptr;
-  if constexpr (std::is_copy_constructible_v<T>)
-    clone = [](const Component& c) -> std::unique_ptr<Component> {
-      return std::make_unique<T>(static_cast<const T&>(c));
-    };
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
-  return static_cast<T*>(attach(std::move(component), typeid(T), clone, Component::momentsOf<T>()));
+  return static_cast<T*>(attach(std::move(component), componentClass<T>()));
 }
 
 template <class T>

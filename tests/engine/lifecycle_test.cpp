@@ -509,3 +509,47 @@ TEST_F(Lifecycle, EveryOverrideIsCalledWhereverTheClassDeclaresIt) {
   engine.copyObject(*o);
   EXPECT_EQ(frames(), (Lines{"inherited", "private", "public", "inherited", "private", "public"}));
 }
+
+namespace {
+// Systems that take part in some of the frame's moments, declared in the
+// ways a class may: directly, kept private, from a base, with an order.
+struct FrameStartSystem : engine::EngineSystem {
+  std::string name = "start";
+  void beforeFrame() override { journal().push_back(name + ":before"); }
+  void componentDestroyed(engine::Component&) override { journal().push_back(name + ":gone"); }
+};
+struct LateSystem : FrameStartSystem {
+  LateSystem() { name = "late"; }
+  int order() const override { return -1; }
+
+ private:
+  void draw() override { journal().push_back(name + ":draw"); }
+};
+// Adds a system from its own moment, the first time.
+struct AddingSystem : engine::EngineSystem {
+  engine::Engine* engine = nullptr;
+  void afterLateFrame() override {
+    journal().push_back("adding:after");
+    if (engine) std::exchange(engine, nullptr)->addSystem(std::make_unique<LateSystem>());
+  }
+};
+}  // namespace
+
+// Each system is called in the moments it declares, in its order; one added
+// during a moment is met from the next moment on.
+TEST_F(Lifecycle, SystemsAreCalledInTheMomentsTheyDeclare) {
+  engine.addSystem(std::make_unique<FrameStartSystem>());
+  auto adding = std::make_unique<AddingSystem>();
+  adding->engine = &engine;
+  engine.addSystem(std::move(adding));
+  SceneObject* doomed = engine.createObject("doomed");
+  doomed->addComponent<Quiet>();
+  engine.destroy(doomed);
+  journal().clear();
+  engine.advanceFrame(0.005f);
+  EXPECT_EQ(journal(),
+            (Lines{"start:before", "adding:after", "late:draw", "late:gone", "start:gone"}));
+  journal().clear();
+  engine.advanceFrame(0.005f);
+  EXPECT_EQ(journal(), (Lines{"late:before", "start:before", "adding:after", "late:draw"}));
+}
