@@ -16,17 +16,18 @@ AudioSystem::AudioSystem(Engine& engine)
 
 void AudioSystem::beforeFrame() {
   const float dt = engine_.time().unscaledDeltaTime();
-  for (size_t i = 0; i < sources_.size();) {
-    AudioSource* source = sources_[i];
+  // One pass that keeps the order and closes up behind the ended ones. The
+  // destruction is only queued: no moment runs during the pass.
+  size_t kept = 0;
+  for (AudioSource* source : sources_) {
     if (source->advance(dt) || source->isPaused()) {
-      ++i;
+      sources_[kept++] = source;
       continue;
     }
     source->playback_.listed = false;
-    // Only queued: no moment runs during this pass.
     if (source->playback_.destroyObjectWhenDone) engine_.destroy(&source->object());
-    sources_.erase(sources_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  sources_.resize(kept);
 }
 
 void AudioSystem::draw() {

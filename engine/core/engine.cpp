@@ -150,35 +150,46 @@ void Engine::activationChanged(SceneObject& object) {
   refreshActivation(object, parent ? parent->object().activeInHierarchy_ : true);
 }
 
-void Engine::refreshActivation(SceneObject& o, bool parentActive) {
-  bool now = parentActive && o.activeSelf_;
-  if (now == o.activeInHierarchy_) return;
-  o.activeInHierarchy_ = now;
-  followActivation(o);
-  // Index loops: a moment may add components to this very object.
-  for (size_t i = 0; i < o.components_.size(); ++i) {
-    Component& c = *o.components_[i];
-    if (now) {
-      if (c.enabled_) joinPhases(c);
-      if (!buildingScene()) createAndEnable(c);
-    } else {
-      leavePhases(c);
-      if (c.enableCalled_) {
-        c.enableCalled_ = false;
-        c.onDisable();
+void Engine::refreshActivation(SceneObject& root, bool rootParentActive) {
+  // Depth first, each object before its children, and those as they were
+  // once its own moments had run (a moment may move them). One stack on a
+  // kept list instead of a call per object: pooled shots and effects are
+  // small hierarchies switched many times a second. A moment that switches
+  // other objects walks above this walk's part of the list.
+  const size_t base = activationWalk_.size();
+  activationWalk_.push_back({&root.transform_, rootParentActive});
+  while (activationWalk_.size() > base) {
+    const auto [at, parentActive] = activationWalk_.back();
+    activationWalk_.pop_back();
+    SceneObject& o = at->object();
+    const bool now = parentActive && o.activeSelf_;
+    if (now == o.activeInHierarchy_) continue;
+    o.activeInHierarchy_ = now;
+    followActivation(o);
+    bool switchedBack = false;
+    // Index loops: a moment may add components to this very object.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (now) {
+        if (c.enabled_) joinPhases(c);
+        if (!buildingScene()) createAndEnable(c);
+      } else {
+        leavePhases(c);
+        if (c.enableCalled_) {
+          c.enableCalled_ = false;
+          c.onDisable();
+        }
+        scheduler_.stopRoutinesOf(c);
       }
-      scheduler_.stopRoutinesOf(c);
+      if (o.activeInHierarchy_ != now) {  // a moment switched it back
+        switchedBack = true;
+        break;
+      }
     }
-    if (o.activeInHierarchy_ != now) return;  // a moment switched it back
+    if (switchedBack) continue;
+    const auto& children = o.transform_.children();
+    for (size_t i = children.size(); i-- > 0;) activationWalk_.push_back({children[i], now});
   }
-  // The children as they were, since a moment may move them; kept on one
-  // list for the whole walk instead of a copy per object.
-  const size_t from = activationWalk_.size();
-  const auto& children = o.transform_.children();
-  activationWalk_.insert(activationWalk_.end(), children.begin(), children.end());
-  const size_t to = activationWalk_.size();
-  for (size_t i = from; i < to; ++i) refreshActivation(activationWalk_[i]->object(), now);
-  activationWalk_.resize(from);
 }
 
 void Engine::enabledChanged(Component& c) {
@@ -707,7 +718,9 @@ void Engine::runFirstFrameSteps() {
   std::swap(queue, startQueue_);
   for (const RefBase& ref : queue) {
     auto* c = static_cast<Component*>(ref.tracked());
-    if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
+    // isActiveAndEnabled, spelt out: this runs for every component queued.
+    if (c && !c->started_ && c->created_ && c->enabled_ && !c->destroyed_ &&
+        c->owner_->activeInHierarchy_) {
       c->started_ = true;
       startedNow_.push_back(c);
       c->onFirstFrame();

@@ -130,9 +130,10 @@ class Engine {
   friend class Scenes;
 
   // system<T>()'s search when the type's answer is not remembered yet; apart
-  // from the look-up so that the look-up inlines where it is asked for.
+  // from the look-up, and never inlined into it, so that the look-up stays a
+  // few instructions without a frame of its own.
   template <class T>
-  T* findSystem(size_t slot) const;
+  [[gnu::noinline]] T* findSystem(size_t slot) const;
   // The systems' moments, one list of systems each.
   enum SystemMoment : uint8_t {
     kBeforeFrame,
@@ -290,9 +291,10 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Component*> pendingCreation_;  // added during a scene build
   std::vector<RefBase> startQueue_;          // enabled, first-frame step still to come
-  std::vector<Transform*> activationWalk_;   // children still to visit in refreshActivation
-  std::vector<RefBase> startRunning_;        // the queue being worked through (only from the frame)
-  std::vector<Component*> startedNow_;       // those of it started so far, for joinStarted
+  // Objects still to visit in refreshActivation, with their parent's state.
+  std::vector<std::pair<Transform*, bool>> activationWalk_;
+  std::vector<RefBase> startRunning_;   // the queue being worked through (only from the frame)
+  std::vector<Component*> startedNow_;  // those of it started so far, for joinStarted
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool physicsRanThisFrame_ = false;
