@@ -108,7 +108,11 @@ void Engine::componentAdded(Component& c) {
   c.engineIndex_ = components_.size();
   c.order_ = nextOrder_++;
   components_.push_back(&c);
-  if (c.typeIndex_ >= byType_.size()) byType_.resize(c.typeIndex_ + 1);
+  if (c.typeIndex_ >= byType_.size()) {
+    byType_.resize(c.typeIndex_ + 1);
+    typeActivity_.resize(c.typeIndex_ + 1);
+  }
+  noteActivity(c);
   c.typeSlot_ = byType_[c.typeIndex_].size();
   byType_[c.typeIndex_].push_back(&c);
   c.owner_->contactHooks_ |= c.contactHooks_;
@@ -170,6 +174,7 @@ void Engine::refreshActivation(SceneObject& root, bool rootParentActive) {
     // Index loops: a moment may add components to this very object.
     for (size_t i = 0; i < o.components_.size(); ++i) {
       Component& c = *o.components_[i];
+      noteActivity(c);
       if (now) {
         if (c.enabled_) joinPhases(c);
         if (!buildingScene()) createAndEnable(c);
@@ -193,6 +198,7 @@ void Engine::refreshActivation(SceneObject& root, bool rootParentActive) {
 }
 
 void Engine::enabledChanged(Component& c) {
+  noteActivity(c);
   if (!c.enabled_)
     leavePhases(c);
   else if (c.owner_->activeInHierarchy_)
@@ -281,9 +287,12 @@ void Engine::destroy(SceneObject* object, float delay) {
     delayedDestroys_.push_back({RefBase(object), false, time_.time() + delay});
     return;
   }
-  forSubtree(*object, [](SceneObject& o) {
+  forSubtree(*object, [this](SceneObject& o) {
     o.destroyQueued_ = true;
-    for (auto& c : o.components_) c->destroyQueued_ = true;
+    for (auto& c : o.components_) {
+      c->destroyQueued_ = true;
+      noteActivity(*c);
+    }
   });
   destroyQueue_.push_back({RefBase(object), false});
 }
@@ -295,6 +304,7 @@ void Engine::destroy(Component* component, float delay) {
     return;
   }
   component->destroyQueued_ = true;
+  noteActivity(*component);
   destroyQueue_.push_back({RefBase(component), true});
 }
 
@@ -324,6 +334,7 @@ void Engine::destroyNow(SceneObject& object) {
       if (c.destroyed_) continue;
       scheduler_.stopAllOf(c);
       c.destroyQueued_ = true;
+      noteActivity(c);
       if (c.created_) c.onDestroy();
       c.destroyed_ = true;
       leavePhases(c);

@@ -73,6 +73,13 @@ class Engine {
   T* findObjectOfType() const;
   template <class T>
   std::vector<T*> findObjectsOfType() const;
+  // Grows whenever a component of exactly class T is added, enabled or
+  // disabled, switched on or off with its object, or queued for destruction:
+  // a scan of the T's on active objects that saw the same number before
+  // would find what it found then (their own fields aside). A class derived
+  // from T has its own number.
+  template <class T>
+  uint64_t activityRevision() const;
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
   // The same into `out` (cleared first), which keeps its capacity: a caller
@@ -259,6 +266,9 @@ class Engine {
            (list.front()->typeIndex() != 0 && !detail::componentAs<T>(list.front()));
   }
   void leaveTypeList(Component& c);
+  // By type index, as byType_: activityRevision's numbers.
+  std::vector<uint64_t> typeActivity_;
+  void noteActivity(const Component& c) { ++typeActivity_[c.typeIndex_]; }
   // Calls `visit(sceneOrder, component)` for every live T on an active
   // object, in no order.
   template <class T, class Visit>
@@ -337,6 +347,12 @@ std::vector<T*> Engine::findObjectsOfType() const {
   out.reserve(keyed.size());
   for (const auto& k : keyed) out.push_back(k.second);
   return out;
+}
+
+template <class T>
+uint64_t Engine::activityRevision() const {
+  const uint32_t index = SceneObject::componentClass<T>().index;
+  return index < typeActivity_.size() ? typeActivity_[index] : 0;
 }
 
 namespace detail {

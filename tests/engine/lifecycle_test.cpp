@@ -553,3 +553,49 @@ TEST_F(Lifecycle, SystemsAreCalledInTheMomentsTheyDeclare) {
   engine.advanceFrame(0.005f);
   EXPECT_EQ(journal(), (Lines{"late:before", "start:before", "adding:after", "late:draw"}));
 }
+
+// Every change a scan of a class's components could see moves that class's
+// number, and only that class's; looking does not.
+TEST_F(Lifecycle, AClassActivityNumberMovesWithEveryChangeAScanCouldSee) {
+  SceneObject* parent = engine.createObject("parent");
+  SceneObject* o = engine.createObject("o", &parent->transform());
+  Marker* marker = nullptr;
+  SceneObject* copy = nullptr;
+  o->addComponent<Special>();
+  SceneObject* elsewhere = engine.createObject("elsewhere");
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    bool markerOnly;  // the Special beside it is untouched
+  };
+  const std::vector<Change> changes = {
+      {"added", [&] { marker = o->addComponent<Marker>(); }, true},
+      {"disabled", [&] { marker->setEnabled(false); }, true},
+      {"enabled", [&] { marker->setEnabled(true); }, true},
+      {"object off", [&] { o->setActive(false); }, false},
+      {"object on", [&] { o->setActive(true); }, false},
+      {"parent off", [&] { parent->setActive(false); }, false},
+      {"parent on", [&] { parent->setActive(true); }, false},
+      {"moved under an inactive parent",
+       [&] {
+         elsewhere->setActive(false);
+         o->transform().setParent(&elsewhere->transform());
+       },
+       false},
+      {"copied", [&] { copy = engine.copyObject(*o); }, false},
+      {"component destroyed", [&] { engine.destroy(marker); }, true},
+      {"object destroyed", [&] { engine.destroy(copy); }, false},
+  };
+  for (const Change& change : changes) {
+    const uint64_t before = engine.activityRevision<Marker>();
+    const uint64_t special = engine.activityRevision<Special>();
+    change.make();
+    EXPECT_GT(engine.activityRevision<Marker>(), before) << change.what;
+    if (change.markerOnly) EXPECT_EQ(engine.activityRevision<Special>(), special) << change.what;
+    engine.advanceFrame(0.005f);  // destruction happens here
+    const uint64_t settled = engine.activityRevision<Marker>();
+    (void)engine.findObjectsOfType<Marker>();
+    engine.advanceFrame(0.005f);
+    EXPECT_EQ(engine.activityRevision<Marker>(), settled) << change.what;
+  }
+}
