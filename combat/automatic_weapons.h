@@ -121,4 +121,12 @@ class AutomaticShooter : public engine::Component {
   void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+ private:
+  // The gun group, aimed only while a picture is shown, and the turn back to
+  // rest: out of the turret's every-frame path, which keeps fewer registers.
+  [[gnu::noinline]] void aimGunGroup(engine::Transform& point, engine::Vector3 spot,
+                                     engine::Transform* turning, engine::Vector3 pivot,
+                                     engine::Quaternion turned);
+  [[gnu::noinline, gnu::cold]] void stopShooting();
 };
