@@ -204,6 +204,19 @@ void AutomaticShooter::onFirstFrame() {
   if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->mountOnTurret();
 }
 
+inline void AutomaticShooter::fire() {
+  // A launcher's settings are the template's for good (`mountOnTurret`), and
+  // only a shot moves its gate: while the gate is shut it is not looked up.
+  if (gateOf_ != 0 && gateOf_ == weaponLauncher.serial() &&
+      !(static_cast<float>(engine().time().time()) > gateOpens_))
+    return;
+  gateOf_ = 0;
+  WeaponLauncher* launcher = weaponLauncher.get();
+  if (!launcher) return;
+  launcher->Shoot();
+  if (launcher->shutGate(&gateOpens_)) gateOf_ = launcher->serial();
+}
+
 void AutomaticShooter::onFrame() {
   AutomaticWeapons* controller = autoWeaponManager.get();
   if (!controller) return;  // not listed by any controller: a setup error
@@ -232,7 +245,7 @@ void AutomaticShooter::onFrame() {
     // it is, and aimed again from the first frame the picture is back.
     Transform* point = engine::Camera::pictureShown(engine()) ? shootingPoint.get() : nullptr;
     if (point) aimGunGroup(*point, at + t->up() * 10.0f, turning, pivot, turned);
-    if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
+    fire();
     if (!isShooting) AnimateWeapon(true);
     return;
   }
