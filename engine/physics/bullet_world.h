@@ -150,23 +150,29 @@ struct alignas(64) BodyRec {
   bool shot = false;       // it wears a trigger sphere: its only collider, centred on its object
   float shotRadius = 0;    // that sphere's radius
   PhysicsCore* core = nullptr;
-  Rigidbody* body = nullptr;
-  bool dirty = true;  // shape, mass or pairing to rebuild
-  std::unique_ptr<btCompoundShape> compound;
-  ObjectInfo info;
+  // The pose the step began at, alone on the second line: the step's readying
+  // and its write-back read it for every moving body.
+  btTransform stepStart = btTransform::getIdentity();
+  // What the write-back and the substeps' preparation read next, together on
+  // the third and fourth lines.
   std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
   Vector3 syncedPosition;
-  Quaternion syncedRotation;
   btVector3 substepVelocity{0, 0, 0};
-  btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
+  bool basisWritten = false;
+  bool dirty = true;  // shape, mass or pairing to rebuild
+  // The basis the transform's rotation was last written from, while nothing else wrote it.
+  alignas(64) btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
+  Quaternion syncedRotation;
+  Rigidbody* body = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  ObjectInfo info;
   size_t partnerFrom = 0, partnerFill = 0;
   uint64_t solveRound = 0;  // the substep whose solver took the body
-  btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
-  btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
+  // Bullet's damping and prediction read these in turn, a line further on.
+  alignas(64) btScalar dampStep = -1;
+  btScalar linearDamping = 0, angularDamping = 0;  // what the keeps are for
+  btScalar linearKeep = 1, angularKeep = 1;        // of the velocities per substep
   PredictMemo prediction;
-  // The basis the transform's rotation was last written from, while nothing else wrote it.
-  btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
-  bool basisWritten = false;
 };
 
 struct PairKey {
@@ -330,7 +336,7 @@ class PhysicsCore {
   btTransform colliderLocalPose(const ColliderRec& c) const;
   void refreshPairs(ColliderRec& c);
 
-  bool needsSubsteps(float dt) const;
+  bool needsSubsteps(const BodyRec& b, float dt) const;
   bool slowlyMoved(const BodyRec& b) const;
   void sweepTriggers(int substep);
   void coverWay(BodyRec& b);
