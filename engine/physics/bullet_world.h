@@ -129,7 +129,6 @@ struct ColliderRec {
 struct alignas(64) BodyRec {
   std::unique_ptr<btRigidBody> rigid;
   Transform* transform = nullptr;  // the body's, fixed for its life
-  ColliderRec* carried = nullptr;  // the collider whose shape the body itself wears
   uint64_t stamp = 0;
   // Steps ended where they began, at rest, since the transform, shape or
   // bounds were last changed from outside; while at rest, Bullet's steps
@@ -149,21 +148,22 @@ struct alignas(64) BodyRec {
   bool triggered = false;  // it has triggers: the one it wears, or ones that follow it
   bool shot = false;       // it wears a trigger sphere: its only collider, centred on its object
   float shotRadius = 0;    // that sphere's radius
-  PhysicsCore* core = nullptr;
+  btVector3 substepVelocity{0, 0, 0};  // at the substep's start, for the pairs it forms
   // The pose the step began at, alone on the second line: the step's readying
   // and its write-back read it for every moving body.
   btTransform stepStart = btTransform::getIdentity();
-  // What the write-back and the substeps' preparation read next, together on
-  // the third and fourth lines.
+  // What the write-back and the sweeps read next, together on the third and
+  // fourth lines.
   std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
+  ColliderRec* carried = nullptr;       // the collider whose shape the body itself wears
   Vector3 syncedPosition;
-  btVector3 substepVelocity{0, 0, 0};
   bool basisWritten = false;
   bool dirty = true;  // shape, mass or pairing to rebuild
   // The basis the transform's rotation was last written from, while nothing else wrote it.
   alignas(64) btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
   Quaternion syncedRotation;
   Rigidbody* body = nullptr;
+  PhysicsCore* core = nullptr;
   std::unique_ptr<btCompoundShape> compound;
   ObjectInfo info;
   size_t partnerFrom = 0, partnerFill = 0;
