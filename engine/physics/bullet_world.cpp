@@ -895,7 +895,7 @@ void PhysicsCore::addBody(Rigidbody& body) {
   btTransform pose(toBt(b.syncedRotation), toBt(b.syncedPosition));
   b.rigid->setWorldTransform(pose);
   b.rigid->setInterpolationWorldTransform(pose);
-  b.stamp = chainStamp(t);
+  b.stamp = bodyStamp(t);
   updateMassProps(b);
   b.rigid->setLinearVelocity(toBt(body.velocity_) * b.rigid->getLinearFactor());
   b.rigid->setAngularVelocity(toBt(body.angularVelocity_) * b.rigid->getAngularFactor());
@@ -1327,7 +1327,7 @@ void PhysicsCore::sync() {
   if (structureDirty_) assignOwners();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
-    uint64_t s = chainStamp(*b.transform);
+    uint64_t s = bodyStamp(*b.transform);
     if (s == b.stamp) continue;
     b.stamp = s;
     syncBodyPose(b);
@@ -1952,9 +1952,10 @@ void PhysicsCore::writeBack() {
     // A root transform reads back the position it was given; one with a
     // parent is read back through the parent's pose.
     b.syncedPosition = t.parent() ? t.position() : position;
-    b.stamp = chainStamp(t);
+    b.stamp = bodyStamp(t);
     for (ColliderRec* c : b.colliders)
-      watch_[c->slot].stamp = c->transform == &t ? b.stamp : chainStamp(*c->transform);
+      watch_[c->slot].stamp =
+          c->transform == &t && t.parent() ? b.stamp : chainStamp(*c->transform);
   }
 }
 

@@ -51,6 +51,11 @@ inline uint64_t chainStamp(const Transform& t) {
   return h;
 }
 
+// What a body checks of its transform: a root's revision alone, which grows
+// with every write and every change of parent, or below a parent the chain's
+// stamp.
+inline uint64_t bodyStamp(const Transform& t) { return t.parent() ? chainStamp(t) : t.revision(); }
+
 // The same for the chain from `t` up to, not including, `stop`: what places
 // a collider within its body.
 inline uint64_t chainStampBelow(const Transform& t, const Transform* stop) {
@@ -129,7 +134,7 @@ struct ColliderRec {
 struct alignas(64) BodyRec {
   std::unique_ptr<btRigidBody> rigid;
   Transform* transform = nullptr;  // the body's, fixed for its life
-  uint64_t stamp = 0;
+  uint64_t stamp = 0;  // bodyStamp of its transform when last seen
   // Steps ended where they began, at rest, since the transform, shape or
   // bounds were last changed from outside; while at rest, Bullet's steps
   // would leave it as it is, so they pass it by.
