@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test bench bench-campaign deps configure build clean format
+.PHONY: play test bench bench-build bench-campaign deps configure build clean format
 
 deps:
 	@bash scripts/deps.sh
@@ -28,17 +28,30 @@ test: build
 	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 	@bash scripts/web-test.sh $(BUILD)
 
+# The benchmarks measure a Release build laid out by a profile of the
+# campaign (scripts/pgo-build.sh); `make bench PGO=0` measures a plain one.
+PGO ?= 1
+BENCH_BUILD := $(BUILD)/bench-release$(if $(filter 0,$(PGO)),-plain,)
+
 bench: deps
-	@if [ ! -f $(BUILD)/bench-release/CMakeCache.txt ]; then \
-	  cmake -S . -B $(BUILD)/bench-release $(if $(GENERATOR),-G Ninja,) -DCMAKE_BUILD_TYPE=Release; fi
-	@cmake --build $(BUILD)/bench-release -j $(JOBS) --target broadside_bench
+	@$(MAKE) --no-print-directory bench-build
 	@mkdir -p $(BUILD)/bench
-	@$(BUILD)/bench-release/bench/broadside_bench --benchmark_out=$(BUILD)/bench/results.json --benchmark_out_format=json
+	@$(BENCH_BUILD)/bench/broadside_bench --benchmark_out=$(BUILD)/bench/results.json --benchmark_out_format=json
 	@echo "Benchmark results written to $(BUILD)/bench/results.json"
 
-# The whole campaign headless in Release, timed (bench/README.md).
+bench-build:
+ifeq ($(PGO),0)
+	@if [ ! -f $(BENCH_BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BENCH_BUILD) $(if $(GENERATOR),-G Ninja,) -DCMAKE_BUILD_TYPE=Release; fi
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target broadside_bench broadside
+else
+	@JOBS=$(JOBS) bash scripts/pgo-build.sh $(BENCH_BUILD) broadside_bench broadside
+endif
+
+# The whole campaign headless in the same build, timed (bench/README.md).
 bench-campaign: deps
-	@bash bench/campaign_bench.sh $(BUILD)/bench-release
+	@$(MAKE) --no-print-directory bench-build
+	@bash bench/campaign_bench.sh $(BENCH_BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

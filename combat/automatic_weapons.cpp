@@ -178,10 +178,43 @@ void AutomaticShooter::AnimateWeapon(bool animate) {
 // Switched back on (after "StopWeapons"), it looks for a target again.
 void AutomaticShooter::onEnable() { resumeMoment(Moment::kFrame); }
 
+void AutomaticShooter::aimGunGroup(Transform& point, Vector3 spot, Transform* turning,
+                                   Vector3 pivot, Quaternion turned) {
+  if (turning && point.parent() == turning) {
+    // The gun group is only for show: placed by the turn just made, not by
+    // reading the turned pose back down the whole hierarchy.
+    const Vector3 from =
+        pivot + turned * Vector3::scale(turning->lossyScale(), point.localPosition());
+    const Vector3 d = spot - from;
+    if (d.sqrMagnitude() >= 1e-12f)
+      point.setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
+  } else {
+    point.lookAt(spot);
+  }
+}
+
+void AutomaticShooter::stopShooting() {
+  AnimateWeapon(false);
+  if (Transform* turning = watcher.get()) turning->setLocalEulerAngles({0, 0, 0});
+}
+
 void AutomaticShooter::onFirstFrame() {
   if (!watcher) watcher = &transform();
   weaponLauncher = object().getComponent<WeaponLauncher>();
   if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->mountOnTurret();
+}
+
+inline void AutomaticShooter::fire() {
+  // A launcher's settings are the template's for good (`mountOnTurret`), and
+  // only a shot moves its gate: while the gate is shut it is not looked up.
+  if (gateOf_ != 0 && gateOf_ == weaponLauncher.serial() &&
+      !(static_cast<float>(engine().time().time()) > gateOpens_))
+    return;
+  gateOf_ = 0;
+  WeaponLauncher* launcher = weaponLauncher.get();
+  if (!launcher) return;
+  launcher->Shoot();
+  if (launcher->shutGate(&gateOpens_)) gateOf_ = launcher->serial();
 }
 
 void AutomaticShooter::onFrame() {
@@ -211,28 +244,12 @@ void AutomaticShooter::onFrame() {
     // The gun group only shows the aim: with no picture shown it is left as
     // it is, and aimed again from the first frame the picture is back.
     Transform* point = engine::Camera::pictureShown(engine()) ? shootingPoint.get() : nullptr;
-    if (point) {
-      const Vector3 spot = at + t->up() * 10.0f;
-      if (turning && point->parent() == turning) {
-        // The gun group is only for show: placed by the turn just made, not
-        // by reading the turned pose back down the whole hierarchy.
-        const Vector3 from =
-            pivot + turned * Vector3::scale(turning->lossyScale(), point->localPosition());
-        const Vector3 d = spot - from;
-        if (d.sqrMagnitude() >= 1e-12f)
-          point->setLocalRotation(turned.inverse() * Quaternion::lookRotation(d));
-      } else {
-        point->lookAt(spot);
-      }
-    }
-    if (WeaponLauncher* launcher = weaponLauncher.get()) launcher->Shoot();
+    if (point) aimGunGroup(*point, at + t->up() * 10.0f, turning, pivot, turned);
+    fire();
     if (!isShooting) AnimateWeapon(true);
     return;
   }
-  if (isShooting) {
-    AnimateWeapon(false);
-    if (Transform* turning = watcher.get()) turning->setLocalEulerAngles({0, 0, 0});
-  }
+  if (isShooting) stopShooting();
   // Idle and at rest: nothing to do until the controller takes a target.
   skipMoment(Moment::kFrame);
 }

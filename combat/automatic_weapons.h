@@ -108,6 +108,11 @@ class AutomaticShooter : public engine::Component {
  private:
   // Starts true, so the first frame without a target says "StoppedFire".
   bool isShooting = true;
+  // The launcher's gate is shut until game time passes `gateOpens_`: till
+  // then a shot asked for does nothing, so it is not asked for. Kept for the
+  // launcher of serial `gateOf_`, 0 for none.
+  uint64_t gateOf_ = 0;
+  float gateOpens_ = 0;
 
  public:
   // Sends "StartedFire" (true) or "StoppedFire" (false) to the own object.
@@ -121,4 +126,14 @@ class AutomaticShooter : public engine::Component {
   void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
+
+ private:
+  // The gun group, aimed only while a picture is shown, and the turn back to
+  // rest: out of the turret's every-frame path, which keeps fewer registers.
+  [[gnu::noinline]] void aimGunGroup(engine::Transform& point, engine::Vector3 spot,
+                                     engine::Transform* turning, engine::Vector3 pivot,
+                                     engine::Quaternion turned);
+  [[gnu::noinline, gnu::cold]] void stopShooting();
+  // Asks the launcher for a shot, unless its gate is known to be shut.
+  [[gnu::always_inline]] inline void fire();
 };

@@ -1,6 +1,8 @@
 #include "combat/projectiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "combat/tag_index.h"
 #include "engine/audio/audio_source.h"
@@ -136,7 +138,15 @@ bool MoverBullet::waiting() const { return waitingInPool(objectPool); }
 void MoverBullet::onEnable() {
   Speed = speedTemp;
   lifeStart_ = gameTime(*this);
+  steer();
   awaitLifeEnd();
+}
+
+void MoverBullet::steer() {
+  hasWritten_ = false;
+  if (!leftStep_) return;
+  leftStep_ = false;
+  resumeMoment(Moment::kPhysicsStep);
 }
 
 void MoverBullet::onFirstFrame() {
@@ -165,11 +175,56 @@ void MoverBullet::onFrame() {
     skipMoment(Moment::kFrame);  // until the frame its life ends in
 }
 
+namespace {
+
+bool sameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool hasNegativeZero(Vector3 v) {
+  return (v.x == 0 && std::signbit(v.x)) || (v.y == 0 && std::signbit(v.y)) ||
+         (v.z == 0 && std::signbit(v.z));
+}
+
+// Every collider of `o` and below it, switched on or not, is a trigger.
+bool onlyTriggers(const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (const auto* collider = engine::detail::componentAs<engine::Collider>(c.get()))
+      if (!c->isDestroyed() && !collider->isTrigger()) return false;
+  for (const engine::Transform* child : o.transform().children())
+    if (!onlyTriggers(child->object())) return false;
+  return true;
+}
+
+}  // namespace
+
+bool MoverBullet::flyingStraight(const engine::Rigidbody& body, Vector3 velocity) const {
+  // Written twice alike, its rotation is settled (the first step after a
+  // spawn may hand the body's own reading of it back). Without gravity, a
+  // spin, a push or a contact (a trigger has none) the physics leaves the
+  // velocity of a body as it is, bit for bit, but for a -0, which it makes +0.
+  // No drag: the velocity compared has had a step's drag already.
+  if (!hasWritten_ || !sameBits(velocity, written_) || hasNegativeZero(velocity)) return false;
+  if (body.useGravity() || body.isKinematic()) return false;
+  if (!sameBits(body.velocity(), velocity)) return false;
+  const Vector3 spin = body.angularVelocity();
+  if (spin.x != 0 || spin.y != 0 || spin.z != 0) return false;
+  // A solid shot would be bounced by what it meets: only triggers fly on.
+  return onlyTriggers(object());
+}
+
 void MoverBullet::onPhysicsStep() {
   if (waiting()) return;
   if (engine::Rigidbody* body = body_.get()) {
     if (!RigidbodyProjectile) {
-      body->setVelocity(transform().forward() * Speed);
+      const Vector3 velocity = transform().forward() * Speed;
+      if (!(Speed < SpeedMax) && flyingStraight(*body, velocity)) {
+        // Every later step would write the same again: until steered.
+        leftStep_ = true;
+        skipMoment(Moment::kPhysicsStep);
+        return;
+      }
+      body->setVelocity(velocity);
+      written_ = velocity;
+      hasWritten_ = true;
     } else {
       const Vector3 v = body->velocity();
       if (v.sqrMagnitude() > 0) transform().setRotation(Quaternion::lookRotation(v));
@@ -351,6 +406,8 @@ void Explosion::onEnable() {
     if (!body || std::find(pushed.begin(), pushed.end(), body) != pushed.end()) continue;
     pushed.push_back(body);
     body->addExplosionForce(static_cast<float>(Force), centre, radius, 3);
+    // A bullet flying straight out of its steps takes them again.
+    if (auto* bullet = body->object().getComponent<MoverBullet>()) bullet->steer();
   }
 }
 

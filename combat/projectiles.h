@@ -87,6 +87,13 @@ class MoverBullet : public WeaponBase {
   // Acceleration per second.
   float SpeedMult = 1;
 
+  // At full speed and flying straight (its body neither turning, pushed nor
+  // falling), a bullet whose velocity is the one it would write leaves the
+  // physics step: every later write would leave it as it is. Whatever pushes
+  // or turns a flying bullet's body, or changes its speed, calls this, so
+  // that the bullet takes its steps again (an explosion does).
+  void steer();
+
  protected:
   void onCreate() override;
   void onEnable() override;
@@ -98,9 +105,14 @@ class MoverBullet : public WeaponBase {
   bool waiting() const;
   double lifeEnd() const;
   void awaitLifeEnd();
+  // The velocity asked for is the body's and would stay so unwritten.
+  bool flyingStraight(const engine::Rigidbody& body, engine::Vector3 velocity) const;
   float speedTemp = 0;
   double lifeStart_ = 0;
   engine::Ref<engine::Rigidbody> body_;
+  engine::Vector3 written_;  // the velocity of the last write
+  bool hasWritten_ = false;  // since the last steer or enable
+  bool leftStep_ = false;
 };
 
 class MoverMissile : public WeaponBase {

@@ -351,6 +351,7 @@ void WeaponLauncher::fireProjectile(SceneObject& missile, Vector3 position) {
           body->setVelocity(ownerBody->velocity());
       // Not normalised: in the aiming modes the push grows with the distance.
       body->addForce(v * ForceShoot, engine::ForceMode::Force);
+      if (auto* bullet = shot->getComponent<MoverBullet>()) bullet->steer();
     }
 }
 

@@ -156,6 +156,14 @@ class WeaponLauncher : public WeaponBase {
  public:
   // The fire call; calling it every frame is fine, the fire gate decides.
   void Shoot();
+  // Until game time (as a float) passes `*opens`, a `Shoot` call finds the
+  // gate shut and does nothing at all: true when that holds (not with
+  // `InfinityAmmo`, whose every call refills the round). Without a shot in
+  // between the time stays as it is, as long as `FireRate` does.
+  bool shutGate(float* opens) const {
+    *opens = nextFireTime + FireRate;
+    return !InfinityAmmo;
+  }
   // Made a turret's launcher (by its `AutomaticShooter`): its settings are the
   // template's for good, so while it is loaded and neither seeks, turns nor
   // spins it leaves the frame moment, until a shot empties it (and again

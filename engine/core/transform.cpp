@@ -33,6 +33,8 @@ void Transform::poseChanged() {
   if (worldStale_) return;  // and so is everything below
   worldStale_ = true;
   axesStale_ = true;
+  if (!childFresh_) return;
+  childFresh_ = false;
   for (Transform* child : children_) child->poseChanged();
 }
 
@@ -56,6 +58,7 @@ void Transform::refreshWorldPose() const {
       worldPosition_ = origin;
     else
       worldPosition_ = parent_->transformPoint(localPosition_);
+    parent_->childFresh_ = true;
   } else {
     worldRotation_ = localRotation_;
     worldPosition_ = localPosition_;

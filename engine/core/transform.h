@@ -107,6 +107,10 @@ class Transform {
   uint64_t revision_ = 0;
   mutable bool worldStale_ = true;
   mutable bool axesStale_ = true;
+  // Some child may hold a fresh pose: set as one refreshes, cleared as a
+  // write marks them all stale, so that a written transform whose children
+  // were not read since need not visit them.
+  mutable bool childFresh_ = false;
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
   // Where the local unit axes land in the world, scale and all: with the

@@ -747,6 +747,7 @@ class PhysicsCore::SteppedWorld : public btDiscreteDynamicsWorld {
   void wake(BodyRec& rec) {
     if (!rec.resting) return;
     rec.resting = false;
+    rec.stepStart = rec.rigid->getWorldTransform();  // passed by until now: where it began
     if (listed_) moving_.push_back(rec.rigid.get());
   }
 
@@ -894,7 +895,7 @@ void PhysicsCore::addBody(Rigidbody& body) {
   btTransform pose(toBt(b.syncedRotation), toBt(b.syncedPosition));
   b.rigid->setWorldTransform(pose);
   b.rigid->setInterpolationWorldTransform(pose);
-  b.stamp = chainStamp(t);
+  b.stamp = bodyStamp(t);
   updateMassProps(b);
   b.rigid->setLinearVelocity(toBt(body.velocity_) * b.rigid->getLinearFactor());
   b.rigid->setAngularVelocity(toBt(body.angularVelocity_) * b.rigid->getAngularFactor());
@@ -1326,7 +1327,7 @@ void PhysicsCore::sync() {
   if (structureDirty_) assignOwners();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
-    uint64_t s = chainStamp(*b.transform);
+    uint64_t s = bodyStamp(*b.transform);
     if (s == b.stamp) continue;
     b.stamp = s;
     syncBodyPose(b);
@@ -1509,29 +1510,42 @@ void PhysicsCore::step(float dt) {
   accumIndex_.clear();
   accumCount_ = 0;
   int substeps = substepsFor(dt);
-  const bool whole = substeps > 1 && !needsSubsteps(dt);
-  movedKinematic_ = false;
+  // One walk readies the bodies and asks each whether the step needs its
+  // substeps, while its record and Bullet's body are at hand.
+  bool fast = substeps <= 1;
   falling_.clear();
   world_->beginList();
   swept_.clear();
   sweeping_.clear();
   for (auto& rec : bodies_) {
     BodyRec& b = *rec;
+    if (!fast) fast = needsSubsteps(b, dt);
     b.kinematicMoved = false;
-    if (whole && b.inWorld && !b.kinematic && b.falls) falling_.push_back(&b);
     b.touched = false;
-    b.stepStart = b.rigid->getWorldTransform();
-    b.swept = b.inWorld && !b.kinematic && sweepsWhole(b, dt);
-    b.resting = b.inWorld && !b.kinematic && !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
     b.partnerCount = 0;
+    if (!b.inWorld) {
+      b.swept = b.resting = false;
+      continue;
+    }
+    if (b.kinematic) {
+      // It stands where it was put through the step: its pose is its start.
+      b.swept = b.resting = false;
+      if (!b.apart) world_->listKinematic(b.rigid.get());
+      continue;
+    }
+    if (b.falls) falling_.push_back(&b);
+    b.swept = sweepsWhole(b, dt);
+    b.resting = !b.swept && b.stillSteps > 0 && atRest(*b.rigid);
+    // A resting body stays where it is unless the step wakes it, which takes
+    // its start then; until then its pose is its start.
+    if (!b.resting) b.stepStart = b.rigid->getWorldTransform();
     if (b.swept) swept_.push_back(&b);
-    if (b.inWorld && !b.kinematic && b.triggered) sweeping_.push_back(&b);
-    if (!b.inWorld || b.apart) continue;
-    if (b.kinematic)
-      world_->listKinematic(b.rigid.get());
-    else if (!b.resting)
-      world_->listMoving(b.rigid.get());
+    if (b.triggered) sweeping_.push_back(&b);
+    if (!b.apart && !b.resting) world_->listMoving(b.rigid.get());
   }
+  movedKinematic_ = false;
+  const bool whole = !fast;
+  if (!whole) falling_.clear();
   if (whole) {
     substeps = 1;
     offsetFall(dt, -1);
@@ -1556,45 +1570,41 @@ void PhysicsCore::step(float dt) {
 // the air) is stepped whole: the same forces and drag, integrated once
 // instead of three times; a falling body is integrated at the step's mean
 // velocity, which keeps its path on the true parabola.
-bool PhysicsCore::needsSubsteps(float dt) const {
-  if (movedKinematic_)
-    for (const auto& rec : bodies_)
-      if (rec->kinematicMoved && rec->inWorld && rec->kinematic && !slowlyMoved(*rec)) return true;
-  for (const auto& rec : bodies_) {
-    const BodyRec& b = *rec;
-    // A lone trigger sphere (a shot) is swept along its way instead.
-    if (!b.inWorld || b.kinematic || b.shot) continue;
-    const btRigidBody& r = *b.rigid;
-    // Still and not pulled: it crosses nothing, turns not, presses on nothing.
-    if (isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) && isZero(r.getGravity()))
-      continue;
-    // Trigger spheres are swept; any other trigger that follows the body is
-    // measured by its own size.
-    if (b.hasTriggers) {
-      const btVector3 travel = r.getLinearVelocity().absolute() * dt;
-      for (const ColliderRec* c : b.colliders) {
-        if (!c->trigger || !c->inWorld || !c->object) continue;
-        if (c->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
-        const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle();
-        if (!proxy) continue;
-        const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
-        for (int axis = 0; axis < 3; ++axis)
-          if (travel[axis] > kSlowTravel * extent[axis]) return true;
-      }
-    }
-    // A body without solid parts of its own meets nothing: one step moves it
-    // as well (its followers are judged above).
-    if (b.info.empty) continue;
-    if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
-    if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
-    const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
-    if (!proxy) continue;
-    // Along each axis: a flat hull gliding along the sea is slow.
-    const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
+bool PhysicsCore::needsSubsteps(const BodyRec& b, float dt) const {
+  if (!b.inWorld) return false;
+  if (b.kinematic) return movedKinematic_ && b.kinematicMoved && !slowlyMoved(b);
+  // A lone trigger sphere (a shot) is swept along its way instead.
+  if (b.shot) return false;
+  const btRigidBody& r = *b.rigid;
+  // Still and not pulled: it crosses nothing, turns not, presses on nothing.
+  if (isZero(r.getLinearVelocity()) && isZero(r.getAngularVelocity()) && isZero(r.getGravity()))
+    return false;
+  // Trigger spheres are swept; any other trigger that follows the body is
+  // measured by its own size.
+  if (b.hasTriggers) {
     const btVector3 travel = r.getLinearVelocity().absolute() * dt;
-    for (int axis = 0; axis < 3; ++axis)
-      if (travel[axis] > kSlowTravel * extent[axis]) return true;
+    for (const ColliderRec* c : b.colliders) {
+      if (!c->trigger || !c->inWorld || !c->object) continue;
+      if (c->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
+      const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle();
+      if (!proxy) continue;
+      const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
+      for (int axis = 0; axis < 3; ++axis)
+        if (travel[axis] > kSlowTravel * extent[axis]) return true;
+    }
   }
+  // A body without solid parts of its own meets nothing: one step moves it
+  // as well (its followers are judged above).
+  if (b.info.empty) return false;
+  if (b.touched && !(r.getGravity() * r.getLinearFactor()).isZero()) return true;
+  if (r.getAngularVelocity().length2() * dt * dt > kSlowTurn * kSlowTurn) return true;
+  const btBroadphaseProxy* proxy = r.getBroadphaseHandle();
+  if (!proxy) return false;
+  // Along each axis: a flat hull gliding along the sea is slow.
+  const btVector3 extent = proxy->m_aabbMax - proxy->m_aabbMin;
+  const btVector3 travel = r.getLinearVelocity().absolute() * dt;
+  for (int axis = 0; axis < 3; ++axis)
+    if (travel[axis] > kSlowTravel * extent[axis]) return true;
   return false;
 }
 
@@ -1719,8 +1729,11 @@ void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& objec
       const btCollisionShape* shape = other->getCollisionShape();
       if (!shape) return true;
       btVector3 start = a;
-      if (const BodyRec* body = info->body)
-        start += body->rigid->getWorldTransform().getOrigin() - body->stepStart.getOrigin();
+      if (const BodyRec* body = info->body) {
+        // One at rest or kinematic stood where it began through the step.
+        const btVector3& at = body->rigid->getWorldTransform().getOrigin();
+        start += at - (body->resting || body->kinematic ? at : body->stepStart.getOrigin());
+      }
       const btTransform& pose = other->getWorldTransform();
       if (!shape->isCompound()) {
         if (info->collider && info->collider != shot &&
@@ -1939,9 +1952,10 @@ void PhysicsCore::writeBack() {
     // A root transform reads back the position it was given; one with a
     // parent is read back through the parent's pose.
     b.syncedPosition = t.parent() ? t.position() : position;
-    b.stamp = chainStamp(t);
+    b.stamp = bodyStamp(t);
     for (ColliderRec* c : b.colliders)
-      watch_[c->slot].stamp = c->transform == &t ? b.stamp : chainStamp(*c->transform);
+      watch_[c->slot].stamp =
+          c->transform == &t && t.parent() ? b.stamp : chainStamp(*c->transform);
   }
 }
 

@@ -51,6 +51,11 @@ inline uint64_t chainStamp(const Transform& t) {
   return h;
 }
 
+// What a body checks of its transform: a root's revision alone, which grows
+// with every write and every change of parent, or below a parent the chain's
+// stamp.
+inline uint64_t bodyStamp(const Transform& t) { return t.parent() ? chainStamp(t) : t.revision(); }
+
 // The same for the chain from `t` up to, not including, `stop`: what places
 // a collider within its body.
 inline uint64_t chainStampBelow(const Transform& t, const Transform* stop) {
@@ -129,8 +134,7 @@ struct ColliderRec {
 struct alignas(64) BodyRec {
   std::unique_ptr<btRigidBody> rigid;
   Transform* transform = nullptr;  // the body's, fixed for its life
-  ColliderRec* carried = nullptr;  // the collider whose shape the body itself wears
-  uint64_t stamp = 0;
+  uint64_t stamp = 0;  // bodyStamp of its transform when last seen
   // Steps ended where they began, at rest, since the transform, shape or
   // bounds were last changed from outside; while at rest, Bullet's steps
   // would leave it as it is, so they pass it by.
@@ -149,24 +153,31 @@ struct alignas(64) BodyRec {
   bool triggered = false;  // it has triggers: the one it wears, or ones that follow it
   bool shot = false;       // it wears a trigger sphere: its only collider, centred on its object
   float shotRadius = 0;    // that sphere's radius
-  PhysicsCore* core = nullptr;
-  Rigidbody* body = nullptr;
+  btVector3 substepVelocity{0, 0, 0};  // at the substep's start, for the pairs it forms
+  // The pose the step began at, alone on the second line: the step's readying
+  // and its write-back read it for every moving body.
+  btTransform stepStart = btTransform::getIdentity();
+  // What the write-back and the sweeps read next, together on the third and
+  // fourth lines.
+  std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
+  ColliderRec* carried = nullptr;       // the collider whose shape the body itself wears
+  Vector3 syncedPosition;
+  bool basisWritten = false;
   bool dirty = true;  // shape, mass or pairing to rebuild
+  // The basis the transform's rotation was last written from, while nothing else wrote it.
+  alignas(64) btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
+  Quaternion syncedRotation;
+  Rigidbody* body = nullptr;
+  PhysicsCore* core = nullptr;
   std::unique_ptr<btCompoundShape> compound;
   ObjectInfo info;
-  std::vector<ColliderRec*> colliders;  // attached ones, by creation once rebuilt
-  Vector3 syncedPosition;
-  Quaternion syncedRotation;
-  btVector3 substepVelocity{0, 0, 0};
-  btTransform stepStart = btTransform::getIdentity();  // the pose the step began at
   size_t partnerFrom = 0, partnerFill = 0;
   uint64_t solveRound = 0;  // the substep whose solver took the body
-  btScalar dampStep = -1, linearDamping = 0, angularDamping = 0;  // what the keeps are for
-  btScalar linearKeep = 1, angularKeep = 1;                       // of the velocities per substep
+  // Bullet's damping and prediction read these in turn, a line further on.
+  alignas(64) btScalar dampStep = -1;
+  btScalar linearDamping = 0, angularDamping = 0;  // what the keeps are for
+  btScalar linearKeep = 1, angularKeep = 1;        // of the velocities per substep
   PredictMemo prediction;
-  // The basis the transform's rotation was last written from, while nothing else wrote it.
-  btMatrix3x3 writtenBasis = btMatrix3x3::getIdentity();
-  bool basisWritten = false;
 };
 
 struct PairKey {
@@ -330,7 +341,7 @@ class PhysicsCore {
   btTransform colliderLocalPose(const ColliderRec& c) const;
   void refreshPairs(ColliderRec& c);
 
-  bool needsSubsteps(float dt) const;
+  bool needsSubsteps(const BodyRec& b, float dt) const;
   bool slowlyMoved(const BodyRec& b) const;
   void sweepTriggers(int substep);
   void coverWay(BodyRec& b);

@@ -33,10 +33,14 @@ json parseDocument(std::string_view text, const std::string& file) {
   auto where = [&] {
     std::string path;
     for (const Frame& f : frames) {
-      if (f.object && !f.key.empty())
-        path += (path.empty() ? "" : ".") + f.key;
-      else if (!f.object)
-        path += "[" + std::to_string(f.index) + "]";
+      if (f.object && !f.key.empty()) {
+        if (!path.empty()) path += '.';
+        path += f.key;
+      } else if (!f.object) {
+        path += '[';
+        path += std::to_string(f.index);
+        path += ']';
+      }
     }
     return path;
   };

@@ -258,4 +258,54 @@ TEST(AutomaticShooter, AReloadEndsInTheFirstFrameItsTimeHasCome) {
   EXPECT_GE(reloads, 10);
 }
 
+// A turret does not ask its launcher for a shot while the gate is known to
+// be shut; it must still fire in exactly the frames a launcher asked every
+// frame does, through reloads, and again when its launcher is replaced.
+class EveryFrameTrigger : public engine::Component {
+ public:
+  WeaponLauncher* launcher = nullptr;
+
+ protected:
+  void onFrame() override { launcher->Shoot(); }
+};
+
+TEST(AutomaticShooter, FiresInTheFramesALauncherAskedEveryFrameFires) {
+  TurretScene s;
+  auto setUp = [&](WeaponLauncher& l) {
+    l.Missile = s.round;
+    l.InfinityAmmo = false;
+    l.Ammo = l.AmmoMax = 3;
+    l.FireRate = 0.07f;
+    l.ReloadTime = 0.4f;
+    l.OnActive = true;
+  };
+  setUp(*s.launcher);
+  // Asked before its own frame, as a turret asks the launcher beside it.
+  SceneObject* asked = s.e.createObject("Asked");
+  auto* trigger = asked->addComponent<EveryFrameTrigger>();
+  auto* reference = asked->addComponent<WeaponLauncher>();
+  setUp(*reference);
+  trigger->launcher = reference;
+  s.target("Boat", {0, 0, 50});
+  s.frames(2);  // the controller's scan, then the turret's first aim
+  int fired = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame == 150) {  // new launchers of the same settings, for both
+      s.launcher->OnActive = reference->OnActive = false;
+      s.launcher = s.turretObject->addComponent<WeaponLauncher>();
+      setUp(*s.launcher);
+      s.turret->weaponLauncher = s.launcher;
+      reference = asked->addComponent<WeaponLauncher>();
+      setUp(*reference);
+      trigger->launcher = reference;
+    }
+    const int before = s.launcher->Ammo, referenceBefore = reference->Ammo;
+    s.frames();
+    const bool shot = s.launcher->Ammo < before, referenceShot = reference->Ammo < referenceBefore;
+    ASSERT_EQ(shot, referenceShot) << "frame " << frame;
+    fired += shot ? 1 : 0;
+  }
+  EXPECT_GE(fired, 20);
+}
+
 }  // namespace

@@ -92,6 +92,37 @@ TEST(MoverBullet, DisappearsAtTheEndOfItsLifetime) {
   EXPECT_FALSE(shot);
 }
 
+// Flying straight at full speed a bullet leaves its steps, its velocity kept
+// by the physics; pushed, or spawned again from its pool, it must fly its
+// line again at its speed, as when it wrote its velocity every step.
+TEST(MoverBullet, PushedOrSpawnedAgainItFliesItsLineAtItsSpeed) {
+  ShotScene s;
+  s.withPool();
+  s.round->addComponent<ObjectPool>();
+  SceneObject* shot = s.fire();
+  auto* body = shot->getComponent<engine::Rigidbody>();
+  s.run(0.3);
+  EXPECT_EQ(body->velocity(), Vector3(0, 0, 50));
+
+  SceneObject* blast = s.e.createObject("Blast");
+  blast->setActive(false);
+  blast->transform().setPosition(shot->transform().position() + Vector3{-2, 0, 0});
+  blast->addComponent<Explosion>()->Force = 5000;
+  blast->setActive(true);
+  s.frames(3);
+  const Vector3 pushed = shot->transform().position();
+  EXPECT_GT(pushed.x, 0);  // the push's step moved it aside
+  EXPECT_EQ(body->velocity(), Vector3(0, 0, 50));
+  s.run(0.2);
+  EXPECT_FLOAT_EQ(shot->transform().position().x, pushed.x);  // straight on
+
+  shot->getComponent<ObjectPool>()->Destroying();
+  ASSERT_EQ(s.fire(), shot);
+  s.run(0.5);
+  EXPECT_EQ(body->velocity(), Vector3(0, 0, 50));
+  EXPECT_NEAR(shot->transform().position().z, 25, 1.0f);
+}
+
 TEST(Damage, ATimedShotSetsItselfOff) {
   ShotScene s;
   s.damage->HitedActive = false;

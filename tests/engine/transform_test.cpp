@@ -61,6 +61,18 @@ TEST(Transform, WorldPoseFollowsEveryWriteAbove) {
        [](auto&, auto& mid, auto&, auto& other) { mid.setParent(&other, false); }},
       {"leaf taken out, keeping its pose",
        [](auto&, auto&, auto& leaf, auto&) { leaf.setParent(nullptr, true); }},
+      {"root moved again after the leaf was read",
+       [](auto& root, auto&, auto& leaf, auto&) {
+         root.setLocalPosition({5, 1, -2});
+         (void)leaf.position();
+         root.setLocalPosition({-1, 4, 2});
+       }},
+      {"root turned again after only mid was read",
+       [](auto& root, auto& mid, auto&, auto&) {
+         root.setLocalPosition({5, 1, -2});
+         (void)mid.rotation();
+         root.rotate({0, 30, 0});
+       }},
       {"other parent moved after the move",
        [](auto&, auto& mid, auto&, auto& other) {
          mid.setParent(&other, false);

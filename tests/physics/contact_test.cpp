@@ -313,6 +313,29 @@ TEST(Trigger, FastShotThroughALongBlockContinuesEveryStepInside) {
   EXPECT_EQ(blockLog->moments.back(), "triggerEnd:Shot");
 }
 
+// A fast shot meets, where they stand, a body at rest since it was placed and
+// a kinematic body moved just before the step: neither moves during the step,
+// whatever pose it began an earlier one at.
+TEST(Trigger, FastShotMeetsARestingAndAMovedKinematicBodyWhereTheyStand) {
+  for (Kind kind : {Kind::Dynamic, Kind::Kinematic}) {
+    SCOPED_TRACE(kind == Kind::Dynamic ? "resting" : "kinematic");
+    engine::Engine e;
+    engine::SceneObject* target = make(e, "Target", kind, {0, 0, 40});
+    auto* targetLog = target->addComponent<ContactLog>();
+    e.advanceFrames(3, kStep);
+    target->transform().setPosition({0, 0, 4.5f});  // between the shot's steps at 3 and 6
+    if (kind == Kind::Dynamic) e.advanceFrames(4, kStep);
+    engine::SceneObject* shot = e.createObject("Shot");
+    body(shot, false)->setVelocity({0, 0, 150});
+    auto* sphere = shot->addComponent<engine::SphereCollider>();
+    sphere->setRadius(0.3f);
+    sphere->setIsTrigger(true);
+    e.advanceFrames(5, kStep);
+    EXPECT_EQ(targetLog->moments,
+              (std::vector<std::string>{"triggerBegin:Shot", "triggerEnd:Shot"}));
+  }
+}
+
 // Only spheres are swept: a fast box trigger that follows its body keeps the
 // world in substeps, which find it in a wall that a whole step would skip
 // (from 3.6 to 4.5, with the wall between 4.0 and 4.1).

@@ -304,6 +304,30 @@ TEST(Rigidbody, BodyAtRestWakesToWhatMovesIt) {
          EXPECT_FLOAT_EQ(self.transform().position().y, 5);
          EXPECT_EQ(engine::Physics::overlapSphere({0, 5, 0}, 0.1f).size(), 1u);
        }},
+      {"given a parent",
+       [](engine::Engine& e, engine::SceneObject& self, engine::SceneObject&) {
+         engine::SceneObject* mount = e.createObject("Mount");
+         mount->transform().setPosition({0, 7, 0});
+         self.transform().setParent(&mount->transform(), false);
+       },
+       [](engine::SceneObject& self) {
+         EXPECT_FLOAT_EQ(self.transform().position().y, 7);
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 7, 0}, 0.1f).size(), 1u);
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 0, 0}, 0.1f).size(), 0u);
+       }},
+      {"given a parent, then none",
+       [](engine::Engine& e, engine::SceneObject& self, engine::SceneObject&) {
+         engine::SceneObject* mount = e.createObject("Mount");
+         mount->transform().setPosition({0, 7, 0});
+         self.transform().setParent(&mount->transform(), false);
+         e.advanceFrames(5, kStep);
+         self.transform().setParent(nullptr, false);
+       },
+       [](engine::SceneObject& self) {
+         EXPECT_FLOAT_EQ(self.transform().position().y, 0);
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 0, 0}, 0.1f).size(), 1u);
+         EXPECT_EQ(engine::Physics::overlapSphere({0, 7, 0}, 0.1f).size(), 0u);
+       }},
       {"moved part",
        [](engine::Engine&, engine::SceneObject&, engine::SceneObject& part) {
          part.transform().setLocalPosition({0, 0, 8});
