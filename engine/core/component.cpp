@@ -16,13 +16,15 @@ Component::Component(const Component& other)
       contactHooks_(other.classContactHooks_),
       classHooks_(other.classHooks_),
       classContactHooks_(other.classContactHooks_),
+      classStarts_(other.classStarts_),
       typeName_(other.typeName_),
       typeIndex_(other.typeIndex_),
       clone_(other.clone_) {}
 
 void Component::setClassMoments(uint16_t moments) {
   hooks_ = classHooks_ = static_cast<uint8_t>(moments & 0b111);
-  contactHooks_ = classContactHooks_ = static_cast<uint8_t>(moments >> 3);
+  contactHooks_ = classContactHooks_ = static_cast<uint8_t>((moments >> 3) & 0b111111);
+  classStarts_ = (moments & 0b111) != 0 || (moments & (1u << 9)) != 0;
 }
 
 void Component::onPhysicsStep() { owner_->engine().dropHook(*this, Engine::kPhysicsPhase); }

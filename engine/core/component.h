@@ -111,8 +111,9 @@ class Component : public Tracked {
 
   using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
-  // The per-frame moments (low three bits, as `hooks_`) and contact moments
-  // (the six above, as `contactHooks_`) that class `T` may override, as far
+  // The per-frame moments (low three bits, as `hooks_`), contact moments
+  // (the six above, as `contactHooks_`) and first-frame step (the bit above
+  // those) that class `T` may override, as far
   // as its declarations show: where no class from Component down to `T`
   // declares a moment's name, `&T::name` is Component's own and the moment
   // is not listed; a name `T` declares, or one this cannot see, counts as
@@ -138,6 +139,9 @@ class Component : public Tracked {
   // Those of both the class may override (momentsOf): what a copy starts with.
   uint8_t classHooks_ = 0b111;
   uint8_t classContactHooks_ = 0b111111;
+  // The class has a first-frame step or a per-frame moment: without either,
+  // the step would do nothing, and the component counts as started at once.
+  bool classStarts_ = true;
   SceneObject* owner_ = nullptr;
   // The owner's, kept here too: asked for in almost every moment.
   Transform* transform_ = nullptr;
@@ -154,7 +158,7 @@ class Component : public Tracked {
 
 template <class T>
 constexpr uint16_t Component::momentsOf() {
-  uint16_t moments = 0b111111111;
+  uint16_t moments = 0b1111111111;
   if constexpr (requires {
                   requires std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
                 })
@@ -187,6 +191,10 @@ constexpr uint16_t Component::momentsOf() {
     moments &= ~(1u << 7);
   if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerEnd), TriggerMoment>; })
     moments &= ~(1u << 8);
+  if constexpr (requires {
+                  requires std::is_same_v<decltype(&T::onFirstFrame), void (Component::*)()>;
+                })
+    moments &= ~(1u << 9);
   return moments;
 }
 

@@ -144,7 +144,12 @@ void Engine::createAndEnable(Component& c) {
   }
   if (c.enabled_ && !c.enableCalled_ && !c.destroyed_ && c.owner_->activeInHierarchy_) {
     c.enableCalled_ = true;
-    if (!c.started_) startQueue_.emplace_back(&c);
+    if (!c.started_) {
+      if (c.classStarts_)
+        startQueue_.emplace_back(&c);
+      else
+        c.started_ = true;  // its step would call nothing and join no list
+    }
     c.onEnable();
   }
 }

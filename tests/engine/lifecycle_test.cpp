@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/scenes.h"
 #include "recorder.h"
 
@@ -494,6 +496,9 @@ struct PrivateFrame : engine::Component {
 struct PublicFrame : engine::Component {
   void onFrame() override { journal().push_back("public:frame"); }
 };
+struct FirstFrameOnly : engine::Component {
+  void onFirstFrame() override { journal().push_back("first-only:first"); }
+};
 }  // namespace
 
 // Only a class that declares a moment nowhere is left off its walk from the
@@ -504,10 +509,13 @@ TEST_F(Lifecycle, EveryOverrideIsCalledWhereverTheClassDeclaresIt) {
   o->addComponent<PrivateFrame>();
   o->addComponent<PublicFrame>();
   o->addComponent<Quiet>();
+  o->addComponent<FirstFrameOnly>();
   const Lines all{"inherited", "private", "public"};
   EXPECT_EQ(frames(), all);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "first-only:first"), 1);
   engine.copyObject(*o);
   EXPECT_EQ(frames(), (Lines{"inherited", "private", "public", "inherited", "private", "public"}));
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "first-only:first"), 1);
 }
 
 namespace {
