@@ -599,7 +599,9 @@ TEST_F(Lifecycle, AClassActivityNumberMovesWithEveryChangeAScanCouldSee) {
     const uint64_t special = engine.activityRevision<Special>();
     change.make();
     EXPECT_GT(engine.activityRevision<Marker>(), before) << change.what;
-    if (change.markerOnly) EXPECT_EQ(engine.activityRevision<Special>(), special) << change.what;
+    if (change.markerOnly) {
+      EXPECT_EQ(engine.activityRevision<Special>(), special) << change.what;
+    }
     engine.advanceFrame(0.005f);  // destruction happens here
     const uint64_t settled = engine.activityRevision<Marker>();
     (void)engine.findObjectsOfType<Marker>();
