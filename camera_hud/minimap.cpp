@@ -102,12 +102,17 @@ void MiniMap::onFirstFrame() {
 
 void MiniMap::ChechingComponents() {
   // What a search of the scene for markers finds: those on active objects,
-  // enabled or not, none on the way out.
-  targets.clear();
-  for (MiniMapComponent* marker : markersOf(engine())) {
-    const engine::SceneObject& o = marker->object();
-    if (!o.activeInHierarchy() || o.isDestroyed() || marker->isDestroyed()) continue;
-    targets.emplace_back(marker);
+  // enabled or not, none on the way out. Unless a marker was added, switched
+  // or queued for destruction since the last scan, that is what it found.
+  const uint64_t revision = engine().activityRevision<MiniMapComponent>();
+  if (!state_.scanned || revision != state_.markersRevision) {
+    targets.clear();
+    for (MiniMapComponent* marker : markersOf(engine())) {
+      const engine::SceneObject& o = marker->object();
+      if (!o.activeInHierarchy() || o.isDestroyed() || marker->isDestroyed()) continue;
+      targets.emplace_back(marker);
+    }
+    state_.markersRevision = revision;
   }
   state_.scanned = true;
 

@@ -24,7 +24,7 @@
 #include "framework/tools/vesk_tools.h"
 
 // Put on anything that should appear on the minimap.
-class MiniMapComponent : public engine::Component {
+class MiniMapComponent final : public engine::Component {
  public:
   MiniMapComponent() = default;
   // A copy gets an icon of its own at the next scan instead of sharing the
@@ -106,6 +106,9 @@ class MiniMap : public Orvik::SingletonScene<MiniMap> {
       engine::Quaternion turn;
     } placed{};
     bool placedOnce = false;
+    // The markers' activity revision at the last scan (the engine's number
+    // for their class): while it stands, a search would find the same.
+    uint64_t markersRevision = 0;
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }
