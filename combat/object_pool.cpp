@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 
@@ -274,6 +275,27 @@ SceneObject* spawn(SceneObject& prefab, Vector3 position, Quaternion rotation, S
   copy->setActive(true);
   if (life.copy > 0) e.destroy(copy, life.copy);
   return copy;
+}
+
+bool onlyShows(const SceneObject& prefab) {
+  for (const auto& component : prefab.components()) {
+    const engine::Component* c = component.get();
+    if (!dynamic_cast<const engine::Renderer*>(c) && !dynamic_cast<const ObjectPool*>(c) &&
+        !dynamic_cast<const engine::Rigidbody*>(c))
+      return false;  // a collider, a sound, or something that acts
+  }
+  for (const engine::Transform* child : prefab.transform().children())
+    if (!onlyShows(child->object())) return false;
+  return true;
+}
+
+bool UnseenSpawns::leaveOut(SceneObject& prefab) {
+  if (engine::Camera::pictureShown(prefab.engine())) return false;
+  if (prefab_ != prefab.serial()) {
+    prefab_ = prefab.serial();
+    onlyShows_ = onlyShows(prefab);
+  }
+  return onlyShows_;
 }
 
 void disappear(SceneObject& object, ObjectPool* pool) {

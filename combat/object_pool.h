@@ -140,6 +140,26 @@ inline bool waitingInPool(const ObjectPool* pool) {
 // Returns a pooled object, or destroys the object.
 void disappear(engine::SceneObject& object, ObjectPool* pool);
 
+// Whether `prefab` only shows: every component in its tree draws, is a pool
+// component, or is a rigid body with no collider in the tree to meet
+// anything with. Such a thing (a flash, a spark, a spent case, a piece of
+// debris) changes nothing the game can tell but the picture.
+bool onlyShows(const engine::SceneObject& prefab);
+
+// Whether a spawn of `prefab` may be left out: no picture is shown and the
+// prefab only shows. The caller still draws the random numbers the spawn
+// would have used, so that a game plays the same with a picture or without.
+// The answer for the last prefab asked is kept: prefabs are not changed
+// once their scene is built.
+class UnseenSpawns {
+ public:
+  bool leaveOut(engine::SceneObject& prefab);
+
+ private:
+  uint64_t prefab_ = 0;
+  bool onlyShows_ = false;
+};
+
 // Game times within this of each other count as reached: frame times summed
 // in floats drift by far less.
 inline constexpr double kDueEpsilon = 1e-6;

@@ -113,7 +113,7 @@ void Damage::Active() {
   // Set off already this frame (a contact and its timer, or two contacts).
   if (self.isDestroyed() || waiting() || !self.activeInHierarchy()) return;
   const Vector3 position = transform().position();
-  if (SceneObject* effect = Effect.get())
+  if (SceneObject* effect = Effect.get(); effect && !unseenEffects_.leaveOut(*effect))
     combat::spawn(*effect, position, transform().rotation(), combat::lifeOf(kImpactEffectSeconds));
   if (Explosive) {
     for (engine::Collider* c : engine::Physics::overlapSphere(position, ExplosionRadius)) {
@@ -348,7 +348,7 @@ void RayShoot::fire() {
   } else {
     AimPoint = origin + forward * range;
   }
-  if (SceneObject* effect = Explosion.get())
+  if (SceneObject* effect = Explosion.get(); effect && !unseenEffects_.leaveOut(*effect))
     combat::spawn(*effect, AimPoint, transform().rotation(), {-1, kImpactEffectSeconds});
   if (victim && DoDamageCheck(*victim)) victim->sendMessage("ApplyDamage", DamageBase::Damage);
   if (engine::LineRenderer* line = Trail.get()) {
@@ -416,10 +416,22 @@ void ExplosionObject::onEnable() {
   playOneOf(Sounds, centre);
   SceneObject* piece = Prefab.get();
   if (!piece) return;
+  const bool unseen = unseenPieces_.leaveOut(*piece);
   for (int32_t i = 0; i < Num; ++i) {
     const Vector3 offset{static_cast<float>(Orvik::Random::range(-10, 10)),
                          static_cast<float>(Orvik::Random::range(-10, 20)),
                          static_cast<float>(Orvik::Random::range(-10, 10))};
+    if (unseen) {
+      // The piece's turn, scale and push, drawn all the same.
+      (void)randomRotation();
+      if (RandomScale) (void)Orvik::Random::range(1, Scale);
+      if (piece->getComponent<engine::Rigidbody>()) {
+        (void)Orvik::Random::range(-Force.x, Force.x);
+        (void)Orvik::Random::range(-Force.y, Force.y);
+        (void)Orvik::Random::range(-Force.z, Force.z);
+      }
+      continue;
+    }
     SceneObject* debris = combat::spawn(*piece, centre + offset / 10.0f, randomRotation(),
                                         combat::lifeOf(LifeTimeObject));
     const float scale = RandomScale ? static_cast<float>(Orvik::Random::range(1, Scale))

@@ -41,6 +41,10 @@ class DamageBase : public engine::Component {
   // No contacts between this projectile and `owner`'s hierarchy, when both
   // this object and `owner` carry a collider.
   void IgnoreSelf(engine::SceneObject* owner);
+
+ protected:
+  // Impact effects that only show are left out while no picture is shown.
+  combat::UnseenSpawns unseenEffects_;
 };
 
 class Damage : public DamageBase {
@@ -223,6 +227,9 @@ class ExplosionObject : public engine::Component {
 
  protected:
   void onEnable() override;
+
+ private:
+  combat::UnseenSpawns unseenPieces_;  // debris that only shows, with no picture
 };
 
 namespace combat {

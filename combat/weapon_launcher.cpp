@@ -280,7 +280,8 @@ void WeaponLauncher::Shoot() {
   Transform* nextOuter =
       MissileOuter.empty() ? nullptr : MissileOuter[static_cast<size_t>(currentOuter)].get();
 
-  if (SceneObject* muzzle = Muzzle.get()) {
+  SceneObject* muzzle = Muzzle.get();
+  if (muzzle && !unseenMuzzle_.leaveOut(*muzzle)) {
     SceneObject* flash =
         combat::spawn(*muzzle, shotPosition, shotRotation, combat::lifeOf(MuzzleLifeTime));
     // A child of the launcher, or of the next muzzle point when there are
@@ -292,7 +293,10 @@ void WeaponLauncher::Shoot() {
     for (int32_t i = 0; i < NumBullet; ++i) fireProjectile(*missile, shotPosition);
   }
 
-  if (SceneObject* shell = Shell.get()) {
+  SceneObject* shell = Shell.get();
+  if (shell && unseenShell_.leaveOut(*shell)) {
+    (void)randomRotation();  // the case's turn, drawn all the same
+  } else if (shell) {
     Transform* point = &transform();
     if (!ShellOuter.empty() && static_cast<size_t>(currentOuter) < ShellOuter.size() &&
         ShellOuter[static_cast<size_t>(currentOuter)])

@@ -206,6 +206,8 @@ class WeaponLauncher : public WeaponBase {
   void markTarget(const HudView& seen, engine::SceneObject& object, bool locked);
   void fireProjectile(engine::SceneObject& missile, engine::Vector3 position);
 
+  // Muzzle flashes and spent cases only show: with no picture they are left out.
+  combat::UnseenSpawns unseenMuzzle_, unseenShell_;
   std::vector<HudMark> hudMarks_;
   // A gun neither seeker nor crosshair at its first HUD pass never draws, so
   // it leaves the late moment; made one later, its markers are worked out

@@ -7,6 +7,7 @@
 
 #include "combat/ship_controller.h"
 #include "engine/app/standard_systems.h"
+#include "engine/camera/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -30,11 +31,13 @@ struct GamePlayScene {
   std::shared_ptr<const gameflow::GameContent> content;
   engine::Ref<GameController> game;
 
-  // `level` from 1, `ship` the store index.
-  GamePlayScene(int level, int ship) {
+  // `level` from 1, `ship` the store index; `picture` false plays it as a
+  // headless run does, with nothing shown.
+  GamePlayScene(int level, int ship, bool picture = true) {
     namespace Keys = Orvik::SavedKeys;
     Orvik::Random::seed(1234);
     engine::installStandardSystems(e);
+    engine::Camera::setPictureShown(e, picture);
     e.setStore(std::make_unique<engine::MemoryStore>());
     e.store().setInt(Keys::kCurrentLevel, level);
     e.store().setInt(Keys::kUnlockLevel, 10);
