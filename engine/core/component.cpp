@@ -56,10 +56,6 @@ void Component::setEnabled(bool enabled) {
   if (owner_) owner_->engine().enabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed_;
-}
-
 RoutineHandle Component::startRoutine(Routine routine) {
   return engine().scheduler().start(*this, std::move(routine));
 }

@@ -43,8 +43,9 @@ class Component : public Tracked {
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
-  // Enabled and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  // Enabled and on an object that is active in the hierarchy (defined in
+  // scene_object.h).
+  inline bool isActiveAndEnabled() const;
   bool isDestroyed() const { return destroyQueued_ || destroyed_; }
 
   // Routines hosted by this component end with its object's deactivation or

@@ -734,9 +734,7 @@ void Engine::runFirstFrameSteps() {
   std::swap(queue, startQueue_);
   for (const RefBase& ref : queue) {
     auto* c = static_cast<Component*>(ref.tracked());
-    // isActiveAndEnabled, spelt out: this runs for every component queued.
-    if (c && !c->started_ && c->created_ && c->enabled_ && !c->destroyed_ &&
-        c->owner_->activeInHierarchy_) {
+    if (c && !c->started_ && c->created_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       startedNow_.push_back(c);
       c->onFirstFrame();

@@ -47,9 +47,7 @@ void ContactDispatch::forListening(SceneObject& object, unsigned hook, Fn&& fn) 
   unsigned listening = 0;  // what its components still take, after their calls
   for (size_t i = 0; i < count && i < object.components().size(); ++i) {
     Component* c = object.components()[i].get();
-    if ((c->contactHooks_ & hook) && c->enabled_ && !c->destroyed_ && !c->destroyQueued_ &&
-        object.activeInHierarchy())
-      fn(*c);
+    if ((c->contactHooks_ & hook) && !c->destroyQueued_ && c->isActiveAndEnabled()) fn(*c);
     listening |= c->contactHooks_;
   }
   // Components added meanwhile joined the object's bits when added; only a

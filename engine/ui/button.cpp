@@ -1,5 +1,7 @@
 #include "engine/ui/button.h"
 
+#include "engine/core/scene_object.h"
+
 namespace engine {
 
 bool Button::click() {

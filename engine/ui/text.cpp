@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/core/scene_object.h"
+
 namespace engine {
 
 namespace {
