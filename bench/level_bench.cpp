@@ -2,9 +2,11 @@
 // sound controller, the enemies' turrets and the player's) on the simulated
 // clock at 60 frames a second, the player's ship steered at the nearest enemy
 // the way the headless walk's scripted player steers it, until the level is
-// complete or failed. As in every headless run, no picture is shown, so the
-// health bars and minimap icons, which only feed the picture, are not placed. The figure is wall time per simulated second; the goal
-// is at most 0.5 ms, so that CI can play levels by the thousand.
+// complete or failed. As in every headless run, no picture is shown, so what
+// only feeds the picture (health bars, minimap icons, muzzle flashes, sparks,
+// spent cases, debris) is skipped. The figure is wall time per simulated
+// second; the goal is at most 0.5 ms, so that CI can play levels by the
+// thousand.
 
 #include <benchmark/benchmark.h>
 
