@@ -98,9 +98,8 @@ class Camera : public Component {
   // turns it off for its engine. While it is off, work that only feeds the
   // picture (bars over ships, minimap icons, the map camera, the chase
   // camera, turrets' gun groups, effects and spent cases that only show) is
-  // skipped; it is done again from the first
-  // frame after it is back on. A record says which it was, and its replay
-  // does the same (app/README.md).
+  // skipped; it is done again from the first frame after it is back on. A
+  // record says which it was, and its replay does the same (app/README.md).
   static bool pictureShown(Engine& engine);
   static void setPictureShown(Engine& engine, bool shown);
   // Enabled cameras on active objects, in creation order.

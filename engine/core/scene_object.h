@@ -201,16 +201,16 @@ T* SceneObject::getComponentInParent() const {
   return nullptr;
 }
 
-// An object's first component of type `T`, for code that asks about the same
-// object every frame: looked up again only for another object or once the one
-// found goes. Components are only ever appended, so a live first match stays
-// the first match. Run-time state: a copy starts empty.
 // Here rather than beside its class: it needs the object complete, and hot
 // loops (the first-frame pass, contact dispatch) call it.
 inline bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed_;
 }
 
+// An object's first component of type `T`, for code that asks about the same
+// object every frame: looked up again only for another object or once the one
+// found goes. Components are only ever appended, so a live first match stays
+// the first match. Run-time state: a copy starts empty.
 template <class T>
 class CachedComponent {
  public:

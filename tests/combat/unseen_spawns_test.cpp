@@ -9,7 +9,6 @@
 #include "combat/damage_manager.h"
 #include "combat/object_pool.h"
 #include "combat/projectiles.h"
-#include "combat/weapon_pack_controller.h"
 #include "combat_fixture.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/renderer_model.h"
@@ -75,6 +74,7 @@ struct Fight {
     SceneObject* enemy = nullptr;
     for (SceneObject* o : s.e.findObjectsWithTag("Enemy"))
       if (o->name() == "Crusier 1") enemy = o;
+    if (!enemy) return;  // nothing is wounded, and the test says so
     const Vector3 at = enemy->transform().position();
     s.run(1.5);
     s.place(at + Vector3{0, 0, -70}, at);
