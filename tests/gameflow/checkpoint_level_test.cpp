@@ -46,8 +46,8 @@ TEST_P(CheckpointLevel, SailingThroughTheMarkersInOrderWinsTheLevel) {
   ASSERT_NE(course, nullptr);
   EXPECT_EQ(course->LastCheckPoint(), static_cast<int>(level.checkpoints.size()));
   EXPECT_EQ(orders(s), level.objective);
-  const std::string total =
-      (level.checkpoints.size() < 10 ? "0" : "") + std::to_string(level.checkpoints.size());
+  std::string total(level.checkpoints.size() < 10 ? 1 : 0, '0');
+  total += std::to_string(level.checkpoints.size());
   EXPECT_EQ(counter(s), "CHECKPOINTS 00 / " + total);
 
   SceneObject* marker = s.e.find(scenes::kCheckPointTrigger);

@@ -42,7 +42,10 @@ class WeaponPackTest : public hud_test::HudScene {
     for (int p = 0; p < 3; ++p) {
       WeaponPack pack;
       for (int i = 0; i < 2; ++i) {
-        WeaponLauncher* l = launcher(("L" + std::to_string(p) + std::to_string(i)).c_str());
+        std::string name = "L";
+        name += std::to_string(p);
+        name += std::to_string(i);
+        WeaponLauncher* l = launcher(name.c_str());
         pack.WeaponLists.push_back(l);
         launchers[p].push_back(l);
       }
