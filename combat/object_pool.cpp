@@ -278,10 +278,11 @@ SceneObject* spawn(SceneObject& prefab, Vector3 position, Quaternion rotation, S
 }
 
 bool onlyShows(const SceneObject& prefab) {
+  using engine::detail::componentAs;
   for (const auto& component : prefab.components()) {
-    const engine::Component* c = component.get();
-    if (!dynamic_cast<const engine::Renderer*>(c) && !dynamic_cast<const ObjectPool*>(c) &&
-        !dynamic_cast<const engine::Rigidbody*>(c))
+    engine::Component* c = component.get();
+    if (!componentAs<engine::Renderer>(c) && !componentAs<ObjectPool>(c) &&
+        !componentAs<engine::Rigidbody>(c))
       return false;  // a collider, a sound, or something that acts
   }
   for (const engine::Transform* child : prefab.transform().children())

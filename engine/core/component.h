@@ -114,12 +114,11 @@ class Component : public Tracked {
 
   // The per-frame moments (low three bits, as `hooks_`), contact moments
   // (the six above, as `contactHooks_`) and first-frame step (the bit above
-  // those) that class `T` may override, as far
-  // as its declarations show: where no class from Component down to `T`
-  // declares a moment's name, `&T::name` is Component's own and the moment
-  // is not listed; a name `T` declares, or one this cannot see, counts as
-  // overridden. It only saves the first call of a base version, which would
-  // leave the moment anyway.
+  // those) that class `T` may override, as far as its declarations show:
+  // where no class from Component down to `T` declares a moment's name,
+  // `&T::name` is Component's own and the moment is not listed; a name `T`
+  // declares, or one this cannot see, counts as overridden. It only saves
+  // the first call of a base version, which would leave the moment anyway.
   template <class T>
   static constexpr uint16_t momentsOf();
   void setClassMoments(uint16_t moments);

@@ -1729,11 +1729,9 @@ void PhysicsCore::sweepTrigger(ColliderRec& shot, const btCollisionObject& objec
       const btCollisionShape* shape = other->getCollisionShape();
       if (!shape) return true;
       btVector3 start = a;
-      if (const BodyRec* body = info->body) {
-        // One at rest or kinematic stood where it began through the step.
-        const btVector3& at = body->rigid->getWorldTransform().getOrigin();
-        start += at - (body->resting || body->kinematic ? at : body->stepStart.getOrigin());
-      }
+      // One at rest or kinematic stood where it began through the step.
+      if (const BodyRec* body = info->body; body && !body->resting && !body->kinematic)
+        start += body->rigid->getWorldTransform().getOrigin() - body->stepStart.getOrigin();
       const btTransform& pose = other->getWorldTransform();
       if (!shape->isCompound()) {
         if (info->collider && info->collider != shot &&
